@@ -1,0 +1,18 @@
+// Writing one output file so that it ends up holding exactly the new content.
+//
+// The content goes first into a new temporary file beside the target (created
+// exclusively, never through a link), which is renamed over the target only
+// once it is complete and closed. A failure at any point removes the temporary
+// file and leaves an earlier file of the same name as it was, so a good file is
+// never replaced by an empty or truncated one.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+// Writes `contenuto` as the whole file at `percorso` in one write. Throws
+// `guasto_esecuzione` naming the file and the system's reason on failure.
+void scrivi_file_nuovo(const std::filesystem::path& percorso, std::string_view contenuto);
+
+// Reads the whole file at `percorso`. Throws `guasto_esecuzione` on failure.
+std::string leggi_file(const std::filesystem::path& percorso);

@@ -1,0 +1,4 @@
+#include "compaction/codici_gara.h"
+
+// TODO: the code step is still to come.
+void memorizza_codici(stato_scenario&) {}
