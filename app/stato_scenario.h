@@ -131,6 +131,13 @@ struct stato_scenario {
   int32_t codice_errore = 0;
   int32_t posizione_errore = 0;
 
+  // Where in the sources the last failure code was recorded: the source
+  // (0 none, 1 line description, 2 service description) and the byte offset of
+  // the first character of the field at fault in it. Read only by diagnostics;
+  // never written to a file.
+  int32_t sorgente_errore = 0;
+  size_t campo_errore = 0;
+
   // Folder in which the documents and binary files are written and from which
   // the sources are read back: the folder of the tool's executable.
   std::filesystem::path cartella;
