@@ -57,7 +57,8 @@ void mostra_messaggio(const std::string& messaggio) {
   }
   fl_message_title(titolo);
   fl_message_icon()->hide();
-  fl_choice("%s", "OK", nullptr, nullptr, testo.c_str());
+  fl_close = "OK";  // the single button, which Return and Escape both press
+  fl_message("%s", testo.c_str());
 }
 
 void chiudi_finestra() {

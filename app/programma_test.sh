@@ -1,2 +1,138 @@
-#!/bin/sh
-exit 0
+#!/bin/bash
+# The windowed tool as a user meets it: started from a folder of its own under
+# a virtual display, it shows its window, writes its files beside itself and
+# ends by itself; without a display it does the same build and reports on
+# standard error; a failure is shown in a box that waits for OK.
+#
+#   programma_test.sh CREA_SCENARIO PROVA_FINESTRA [CARTELLA_SCHERMATE]
+set -u
+eseguibile=$1
+prova_finestra=$2
+schermate=${3:-}
+
+fallimenti=0
+fallito() { echo "FALLITO: $*" >&2; fallimenti=$((fallimenti + 1)); }
+
+lavoro=$(mktemp -d)
+xvfb_pid=
+fine() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$lavoro"
+}
+trap fine EXIT
+
+# A free display number for our own X server.
+for n in $(seq 91 140); do
+  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { schermo=":$n"; break; }
+done
+Xvfb "$schermo" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 1 50); do xdpyinfo -display "$schermo" >/dev/null 2>&1 && break; sleep 0.1; done
+export DISPLAY=$schermo
+
+documenti=(Corvignasco_Tirlo_2604_note.txt Corvignasco_Tirlo_2604_rallentamenti.txt
+           Corvignasco_Tirlo_2604_scheda_treno.txt)
+binari=(Corvignasco_Tirlo_linea.dat Corvignasco_Tirlo_2604.sim Corvignasco_Tirlo_2604.dat)
+sorgenti=(Corvignasco_Tirlo_linea.txt Corvignasco_Tirlo_2604-.txt)
+
+nuova_cartella() {
+  local c="$lavoro/$1"
+  mkdir -p "$c"
+  cp "$eseguibile" "$c/crea_scenario"
+  echo "$c"
+}
+
+# The folder holds exactly the tool, the three documents and the three binary files.
+controlla_cartella() {
+  local c=$1 come=$2
+  local attesi=(crea_scenario "${documenti[@]}" "${binari[@]}")
+  for f in "${attesi[@]}"; do [ -s "$c/$f" ] || fallito "$come: $f missing or empty"; done
+  for f in "${sorgenti[@]}"; do [ -e "$c/$f" ] && fallito "$come: source $f left behind"; done
+  local quanti
+  quanti=$(ls -A "$c" | wc -l)
+  [ "$quanti" -eq "${#attesi[@]}" ] || fallito "$come: $quanti entries in the folder: $(ls -A "$c" | tr '\n' ' ')"
+}
+
+# Waits until `n` windows named crea_scenario are mapped; prints their ids.
+aspetta_finestre() {
+  local n=$1 ids
+  for _ in $(seq 1 100); do
+    ids=$(xdotool search --onlyvisible --name '^crea_scenario$' 2>/dev/null)
+    [ "$(echo "$ids" | grep -c .)" -ge "$n" ] && { echo "$ids"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# 1. A run with the window: ends by itself, status 0, six files beside it.
+c=$(nuova_cartella finestra)
+(cd / && timeout 60 "$c/crea_scenario" >"$lavoro/finestra.out" 2>"$lavoro/finestra.err")
+stato=$?
+[ "$stato" -eq 0 ] || fallito "windowed run: exit status $stato: $(cat "$lavoro/finestra.err")"
+[ -s "$lavoro/finestra.err" ] && fallito "windowed run wrote on standard error: $(cat "$lavoro/finestra.err")"
+controlla_cartella "$c" "windowed run"
+
+# 2. The same run again in the same folder gives byte-identical files.
+mkdir "$lavoro/prima" && cp "$c"/Corvignasco* "$lavoro/prima/"
+(cd / && timeout 60 "$c/crea_scenario" >/dev/null 2>&1) || fallito "second run failed"
+for f in "${documenti[@]}" "${binari[@]}"; do
+  cmp -s "$c/$f" "$lavoro/prima/$f" || fallito "second run: $f differs"
+done
+
+# 3. Without a display: the same build, the same files.
+c2=$(nuova_cartella senza_schermo)
+(cd / && env -u DISPLAY timeout 60 "$c2/crea_scenario" >/dev/null 2>"$lavoro/senza.err")
+stato=$?
+[ "$stato" -eq 0 ] || fallito "run without display: exit status $stato: $(cat "$lavoro/senza.err")"
+controlla_cartella "$c2" "run without display"
+for f in "${documenti[@]}" "${binari[@]}"; do
+  cmp -s "$c2/$f" "$c/$f" || fallito "run without display: $f differs from the windowed run"
+done
+
+# 4. A failure while the window shows "Attendere": a folder stands where the
+#    line description must go. The box waits for OK, then the tool ends with 2.
+c3=$(nuova_cartella guasto)
+mkdir "$c3/Corvignasco_Tirlo_linea.txt"
+(cd / && timeout 60 "$c3/crea_scenario" >/dev/null 2>"$lavoro/guasto.err") &
+pid=$!
+if ids=$(aspetta_finestre 2); then
+  sleep 0.5
+  kill -0 "$pid" 2>/dev/null || fallito "failure box: the tool did not wait for OK"
+  [ -n "$schermate" ] && import -window root "$schermate/guasto.png" 2>/dev/null
+  [ -e "$c3/Corvignasco_Tirlo_2604-.txt" ] && fallito "failure box: a later writer ran"
+  box=$(echo "$ids" | tail -n 1)
+  xdotool windowfocus --sync "$box" key Return 2>/dev/null
+else
+  fallito "failure box: window and message box never appeared"
+fi
+wait "$pid"
+stato=$?
+[ "$stato" -eq 2 ] || fallito "failure box: exit status $stato, expected 2"
+grep -q "Corvignasco_Tirlo_linea.txt" "$lavoro/guasto.err" || fallito "failure box: standard error does not name the file"
+
+# 5. The same failure without a display: the message goes to standard error.
+c4=$(nuova_cartella guasto_senza_schermo)
+mkdir "$c4/Corvignasco_Tirlo_linea.txt"
+(cd / && env -u DISPLAY timeout 60 "$c4/crea_scenario" >/dev/null 2>"$lavoro/guasto_senza.err")
+stato=$?
+[ "$stato" -eq 2 ] || fallito "failure without display: exit status $stato, expected 2"
+grep -q "Corvignasco_Tirlo_linea.txt" "$lavoro/guasto_senza.err" || fallito "failure without display: no message"
+
+# 6. The fatal-check box: " Errore n. 1250" over the window, until OK.
+"$prova_finestra" &
+pid=$!
+if ids=$(aspetta_finestre 2); then
+  sleep 0.5
+  kill -0 "$pid" 2>/dev/null || fallito "fatal box: ended before OK"
+  [ -n "$schermate" ] && import -window root "$schermate/errore_1250.png" 2>/dev/null
+  box=$(echo "$ids" | tail -n 1)
+  xdotool windowfocus --sync "$box" key Return 2>/dev/null
+else
+  fallito "fatal box: never appeared"
+fi
+wait "$pid"
+stato=$?
+[ "$stato" -eq 2 ] || fallito "fatal box: exit status $stato, expected 2"
+
+[ "$fallimenti" -eq 0 ] && echo "programma intero: tutto bene"
+exit $((fallimenti > 0))

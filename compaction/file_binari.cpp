@@ -1,6 +1,96 @@
 #include "compaction/file_binari.h"
 
-// TODO: the binary writers are still to come.
-void scrivi_file_allineamento(const stato_scenario&) {}
-void scrivi_file_scenario(const stato_scenario&) {}
-void scrivi_file_celle(const stato_scenario&) {}
+#include "app/file_nuovo.h"
+#include "app/guasti.h"
+#include "app/nomi_file.h"
+#include "compaction/formato_binario.h"
+
+namespace {
+
+// Bytes that a tagged value takes at the least (an empty one: its tag).
+constexpr size_t byte_minimi_valore = 2;
+
+}  // namespace
+
+std::string byte_allineamento(const tracciato_metri& t) {
+  const size_t valori = 2 * (static_cast<size_t>(t.ultimo_metro) + 1);
+  if (t.ultimo_metro < 0 || t.etichette.size() != valori || t.valori.size() != valori)
+    throw guasto_esecuzione("allineamento incoerente: le colonne non hanno 2 (L + 1) valori");
+  std::string b;
+  b.reserve(t.etichette.size() * 10);
+  scrittore_le w{b};
+  for (size_t i = 0; i < t.etichette.size(); ++i) scrivi_valore_etichettato(w, t.etichette[i], t.valori[i]);
+  return b;
+}
+
+std::string byte_scenario(const std::array<voce, numero_voci>& voci) {
+  std::string b;
+  scrittore_le w{b};
+  for (const voce& v : voci) campi_voce(v, w);
+  return b;
+}
+
+std::string byte_celle(const std::vector<cella>& celle) {
+  std::string b;
+  b.reserve(celle.size() * byte_per_cella);
+  scrittore_le w{b};
+  for (const cella& c : celle) campi_cella(c, w);
+  return b;
+}
+
+tracciato_metri decodifica_allineamento(std::string_view bytes, int32_t l) {
+  if (l < 0) throw guasto_esecuzione("file di allineamento: ultimo metro negativo " + std::to_string(l));
+  const size_t valori = 2 * (static_cast<size_t>(l) + 1);
+  // Checked before the alignment is created, so that a short file cannot ask
+  // for a huge array.
+  if (bytes.size() < valori * byte_minimi_valore)
+    throw guasto_esecuzione("file di allineamento di " + std::to_string(bytes.size()) + " byte: per l'ultimo metro " +
+                            std::to_string(l) + " ne servono almeno " + std::to_string(valori * byte_minimi_valore));
+  tracciato_metri t(l);
+  lettore_le r{bytes};
+  for (size_t i = 0; i < valori; ++i) {
+    r.inizia("valore", i);
+    leggi_valore_etichettato(r, t.etichette[i], t.valori[i]);
+  }
+  r.verifica_fine("file di allineamento");
+  return t;
+}
+
+std::array<voce, numero_voci> decodifica_scenario(std::string_view bytes) {
+  std::array<voce, numero_voci> voci{};
+  lettore_le r{bytes};
+  for (size_t i = 0; i < voci.size(); ++i) {
+    r.inizia("record", i);
+    campi_voce(voci[i], r);
+  }
+  r.verifica_fine("file di scenario");
+  return voci;
+}
+
+std::vector<cella> decodifica_celle(std::string_view bytes) {
+  std::vector<cella> celle((bytes.size() + byte_per_cella - 1) / byte_per_cella);
+  lettore_le r{bytes};
+  for (size_t i = 0; i < celle.size(); ++i) {
+    r.inizia("cella", i);
+    campi_cella(celle[i], r);
+  }
+  return celle;
+}
+
+void scrivi_file_allineamento(const stato_scenario& s) {
+  // With the flag set the loader creates the alignment together with the
+  // cells; when it stopped before that, the pass has already failed on the
+  // missing cells, so there is no alignment to write here.
+  if (s.scrivi_tracciato == 0 || !s.tracciato) return;
+  scrivi_file_nuovo(percorso_in_cartella(s, nome_file_allineamento(s)), byte_allineamento(*s.tracciato));
+}
+
+void scrivi_file_scenario(const stato_scenario& s) {
+  scrivi_file_nuovo(percorso_in_cartella(s, nome_file_scenario(s)), byte_scenario(s.voci));
+}
+
+void scrivi_file_celle(const stato_scenario& s) {
+  if (s.celle.empty())
+    throw guasto_esecuzione("impossibile scrivere il file " + nome_file_celle(s) + ": nessuna cella del percorso");
+  scrivi_file_nuovo(percorso_in_cartella(s, nome_file_celle(s)), byte_celle(s.celle));
+}

@@ -2,11 +2,29 @@
 // in memory and hands out its fields from the beginning to the end, forward
 // only. Fields are separated by commas and line ends (CR LF); an integer field
 // also ends at a blank. The reader knows nothing of records.
+//
+// Reading rules, for the characters the sources are written with and for the
+// ones they never contain:
+// - A blank is a space and only a space. A tab is an ordinary character: it is
+//   kept in a text field and makes an integer field non-numeric.
+// - A line end is the pair CR LF. A CR or an LF on its own is an ordinary
+//   character; in an integer field it makes the field non-numeric.
+// - A text field is every character after its leading blanks up to the next
+//   comma, line end or the end of the file. Blanks at its end are kept, and a
+//   double quote is an ordinary character (there is no quoting). A blank line
+//   is one empty field.
+// - An integer field is an optional "-" followed by decimal digits. An empty
+//   field (a comma or line end after the blanks, or the end of the file) is 0.
+//   A "+" sign, a fraction, any other character, a "-" without digits and a
+//   number that does not fit the target (however many digits it has) are read
+//   failures.
+// - Reading a field when `fine_file` is already true is a read failure.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -14,9 +32,16 @@
 
 // A failure of the reader: a field read after the end of the file, an integer
 // field that is not an integer, a value that does not fit its target. The
-// loader turns every such failure into code 25.
+// loader turns every such failure into code 25. `inizio_campo` is the byte
+// offset of the field being read, or `senza_campo` when the thrower gave none.
 struct errore_lettura : std::runtime_error {
+  static constexpr size_t senza_campo = std::numeric_limits<size_t>::max();
+
   using std::runtime_error::runtime_error;
+  errore_lettura(const std::string& messaggio, size_t inizio)
+      : std::runtime_error(messaggio), inizio_campo(inizio) {}
+
+  size_t inizio_campo = senza_campo;
 };
 
 // Target of an integer field.
@@ -30,7 +55,8 @@ struct lettore_campi {
   std::string leggi_testo();
 
   // The next field as an integer for a target of width `l`: empty field is 0.
-  int32_t leggi_intero(larghezza l);
+  // The blanks after it and a comma or line end behind them are consumed.
+  int32_t leggi_intero(larghezza l = larghezza::intero_32);
 
   // n fields, one per width given, in order.
   std::vector<int32_t> leggi_interi(std::initializer_list<larghezza> larghezze);

@@ -8,7 +8,7 @@ pacchetti=(
   libfltk1.3-dev fluid libx11-dev
   libgtest-dev libgmock-dev
   libcli11-dev nlohmann-json3-dev libbenchmark-dev
-  xvfb xdotool x11-apps imagemagick
+  xvfb xdotool x11-apps x11-utils imagemagick
   clang libclang-rt-14-dev
   librsvg2-bin
 )

@@ -1,0 +1,75 @@
+#include "compaction/formato_binario.h"
+
+#include <cmath>
+
+#include "app/guasti.h"
+
+void scrittore_le::operator()(const std::string& testo) {
+  if (testo.size() > testo_massimo)
+    throw guasto_esecuzione("testo di " + std::to_string(testo.size()) +
+                            " byte: un record ne porta al massimo 65535");
+  (*this)(static_cast<uint16_t>(testo.size()));
+  uscita.append(testo);
+}
+
+void lettore_le::operator()(std::string& testo) {
+  uint16_t n = 0;
+  (*this)(n);
+  richiedi(n);
+  testo.assign(dati.substr(posizione, n));
+  posizione += n;
+}
+
+void lettore_le::richiedi(size_t n) const {
+  if (restanti() >= n) return;
+  throw guasto_esecuzione(std::string(elemento) + " " + std::to_string(indice) + " (dal byte " +
+                          std::to_string(inizio_elemento) + ") oltre la fine dei dati: servono " +
+                          std::to_string(n) + " byte al byte " + std::to_string(posizione) + ", ne restano " +
+                          std::to_string(restanti()));
+}
+
+void lettore_le::verifica_fine(const char* file) const {
+  if (restanti() == 0) return;
+  throw guasto_esecuzione(std::string(file) + ": " + std::to_string(restanti()) + " byte in eccesso dal byte " +
+                          std::to_string(posizione));
+}
+
+void scrivi_valore_etichettato(scrittore_le& w, uint16_t etichetta, double valore) {
+  switch (etichetta) {
+    case etichetta::vuoto:
+      w(etichetta);
+      return;
+    case etichetta::intero_16:
+      if (!(valore >= -32768.0 && valore <= 32767.0 && valore == std::trunc(valore)))
+        throw guasto_esecuzione("valore " + std::to_string(valore) + " con etichetta 2 non rappresenta un intero a 16 bit");
+      w(etichetta);
+      w(static_cast<int16_t>(valore));
+      return;
+    case etichetta::doppio:
+      w(etichetta);
+      w(valore);
+      return;
+  }
+  throw guasto_esecuzione("etichetta di valore sconosciuta: " + std::to_string(etichetta));
+}
+
+void leggi_valore_etichettato(lettore_le& r, uint16_t& etichetta, double& valore) {
+  const size_t inizio = r.posizione;
+  r(etichetta);
+  switch (etichetta) {
+    case etichetta::vuoto:
+      valore = 0.0;
+      return;
+    case etichetta::intero_16: {
+      int16_t v = 0;
+      r(v);
+      valore = v;
+      return;
+    }
+    case etichetta::doppio:
+      r(valore);
+      return;
+  }
+  throw guasto_esecuzione(std::string(r.elemento) + " " + std::to_string(r.indice) + ": etichetta sconosciuta " +
+                          std::to_string(etichetta) + " al byte " + std::to_string(inizio));
+}

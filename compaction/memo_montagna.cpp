@@ -1,0 +1,40 @@
+#include "compaction/memo_montagna.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "compaction/arrotonda.h"
+
+namespace {
+
+// Distance from the previous tunnel's end within which a tunnel takes kind 3.
+constexpr int64_t distanza_tunnel_vicino = 150;
+constexpr int32_t tipo_tunnel_vicino = 3;
+
+int32_t registra_montagna(stato_scenario& s, int32_t inizio, int32_t fine, int32_t tipo) {
+  if (s.numero_montagne >= massimo_montagne || s.numero_montagne < 0)
+    throw std::out_of_range("piu' di 80 gallerie nella descrizione della linea");
+  const size_t n = static_cast<size_t>(++s.numero_montagne);
+  s.inizio_montagne[n] = inizio;
+  s.fine_montagne[n] = fine;
+  if (n > 1 && int64_t{inizio} - s.fine_montagne[n - 1] <= distanza_tunnel_vicino) return tipo_tunnel_vicino;
+  return tipo;
+}
+
+}  // namespace
+
+void memo_montagna(stato_scenario& s, int32_t inizio, int32_t fine, int32_t tipo) {
+  const bool marche = tipo > 10;
+  if (marche) tipo -= 10;
+  tipo = registra_montagna(s, inizio, fine, tipo);
+  const double prima = arrotonda(inizio / 50.0);
+  const double ultima = arrotonda(fine / 50.0 - 1.0);
+  const int64_t da = std::max<int64_t>(static_cast<int64_t>(prima), 0);
+  const int64_t a = std::min<int64_t>(static_cast<int64_t>(ultima), int64_t{s.ultima_cella});
+  for (int64_t i = da; i <= a; ++i) {
+    cella& c = s.celle.at(static_cast<size_t>(i));
+    c.galleria = static_cast<uint8_t>(tipo);
+    const int64_t conta = i - static_cast<int64_t>(prima) + 1;
+    if (marche && conta % 4 == 0 && c.tipo_cella == tipo::nessuno) c.tipo_cella = tipo::marca_galleria;
+  }
+}

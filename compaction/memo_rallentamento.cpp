@@ -1,0 +1,79 @@
+#include "compaction/memo_rallentamento.h"
+
+#include "app/codici_errore.h"
+#include "compaction/arrotonda.h"
+#include "compaction/celle_valori.h"
+
+namespace {
+
+// Restrictions starting within 1500 m of the route start have no warning
+// board and no approach cells.
+bool con_avviso(int32_t x) { return x > 1500; }
+
+struct celle_rallentamento {
+  int32_t avviso, inizio, fine, primo_avvicinamento;
+};
+
+celle_rallentamento calcola_celle(int32_t x, int32_t l) {
+  const double da = static_cast<double>(x) - 1200.0;
+  return {arrotonda_32(da / 50.0 + 1.0), arrotonda_32(x / 50.0 + 1.0),
+          arrotonda_32((static_cast<double>(x) + l) / 50.0 + 1.0), arrotonda_32(da / 50.0)};
+}
+
+// The code that refuses the restriction before anything is written, or 0.
+int32_t rifiuto(const stato_scenario& s, const celle_rallentamento& c, bool avviso) {
+  // A restriction running past the last cell (long `l`), ending below cell 0
+  // (negative `l`) or starting before the route (x below -75) is refused as
+  // lying outside the route.
+  if ((avviso && !in_celle(s, c.avviso)) || !in_celle(s, c.inizio) || !in_celle(s, c.fine))
+    return codice::fuori_percorso;
+  if (avviso && !libera(s.celle[static_cast<size_t>(c.avviso)])) return codice::avviso_occupato;
+  if (!libera(s.celle[static_cast<size_t>(c.inizio)])) return codice::inizio_occupato;
+  if (!libera(s.celle[static_cast<size_t>(c.fine)])) return codice::fine_occupata;
+  return codice::nessuno;
+}
+
+void segna(cella& c, uint8_t tipo_segno, int32_t v, int32_t d_v) {
+  c.tipo_cella = tipo_segno;
+  if (d_v != 0) c.valore_2 = bassi_16(d_v);
+  c.valore_1 = bassi_16(v);
+}
+
+bool avvicinamento_libero(const stato_scenario& s, int32_t k0) {
+  for (int j = 0; j < 4; ++j) {
+    const int64_t i = int64_t{k0} - j;
+    if (!in_celle(s, i) || !libera(s.celle[static_cast<size_t>(i)])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool memo_rallentamento(stato_scenario& s, int32_t x, int32_t v, int32_t l, int32_t f_tt, int32_t f_ta,
+                        int32_t d_v) {
+  const bool avviso = con_avviso(x);
+  if (!avviso) f_ta = 0;
+  const celle_rallentamento c = calcola_celle(x, l);
+  if (const int32_t r = rifiuto(s, c, avviso); r != codice::nessuno) {
+    s.codice_errore = r;
+    return false;
+  }
+  // The end first: when start and end share a cell, the start's kind wins.
+  cella& fine = s.celle[static_cast<size_t>(c.fine)];
+  cella& inizio = s.celle[static_cast<size_t>(c.inizio)];
+  segna(fine, tipo::fine_rallentamento, v, d_v);
+  segna(inizio, tipo::inizio_rallentamento, v, d_v);
+  fine.valore_3 = inizio.valore_3 = bassi_16(f_tt);
+  if (avviso) segna(s.celle[static_cast<size_t>(c.avviso)], tipo::avviso_rallentamento, v, d_v);
+  if (f_ta == 0) return true;
+  if (!avvicinamento_libero(s, c.primo_avvicinamento)) {
+    s.codice_errore = codice::avvicinamento_occupato;
+    return false;
+  }
+  for (int j = 0; j < 4; ++j) {
+    const int32_t contatore = j + 1;
+    segna(s.celle[static_cast<size_t>(c.primo_avvicinamento - j)], tipo::avvicinamento_rallentamento, contatore,
+          d_v != 0 ? contatore : 0);
+  }
+  return true;
+}
