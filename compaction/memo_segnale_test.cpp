@@ -96,8 +96,10 @@ TEST(MemoSegnale, InizioDelPercorso) {
   EXPECT_TRUE(memo_segnale(s, 100, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0));  // cell 3
   EXPECT_EQ(s.celle[3].tipo_cella, tipo::segnale);
   EXPECT_EQ(s.celle[1].avvicinamento, 31);
-  for (size_t i = 0; i < s.celle.size(); ++i)
-    if (i != 1) EXPECT_EQ(s.celle[i].avvicinamento, 0) << i;
+  for (size_t i = 0; i < s.celle.size(); ++i) {
+    if (i == 1) continue;
+    EXPECT_EQ(s.celle[i].avvicinamento, 0) << i;
+  }
 
   EXPECT_TRUE(memo_segnale(s, -75, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0));  // -0.5 rounds to cell 0
   EXPECT_EQ(s.celle[0].tipo_cella, tipo::segnale);

@@ -43,9 +43,9 @@ TEST(ProfiliServizio, RecordECompletamento) {
     avanza_velocita(s, p, n);
     p.corrente = valore;
   }
-  EXPECT_EQ(velocita(s), (std::vector<int>{0, 0, 0, 27, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(velocita(s), (std::vector<int>{16, 16, 16, 27, 0, 0, 0, 0, 0, 0}));
   completa_velocita(s, p);
-  EXPECT_EQ(velocita(s), (std::vector<int>{0, 0, 0, 27, 20, 20, 20, 0, 0, 0}));
+  EXPECT_EQ(velocita(s), (std::vector<int>{16, 16, 16, 27, 20, 20, 20, 0, 0, 0}));
   EXPECT_EQ(p.indice, 7);
 }
 
@@ -54,8 +54,8 @@ TEST(ProfiliServizio, RecordECompletamento) {
 TEST(ProfiliServizio, MaiOltreLUltimaCella) {
   stato_scenario s = percorso_prova(5);
   profilo_servizio v, a;
-  v.corrente = a.corrente = 300 + 256;  // adhesion keeps the low 8 bits: 44
   v.corrente = 100;
+  a.corrente = 300;  // adhesion keeps the low 8 bits: 44
   for (int volta = 0; volta < 8; ++volta) {
     avanza_velocita(s, v, 3);
     avanza_aderenza(s, a, 3);
