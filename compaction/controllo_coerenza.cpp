@@ -21,7 +21,7 @@ constexpr int64_t finestre[3][3] = {{5, 6, 7}, {11, 12, 13}, {18, 19, 20}};
 
 // The pass over one state, with every index in 64 bits so that no index
 // arithmetic can overflow, and every cell access checked against 0..P.
-struct passo {
+struct passata {
   stato_scenario& s;
   int64_t ultima;  // P
 
@@ -55,7 +55,7 @@ struct passo {
 // The smaller of two values, x when they are equal.
 int32_t minimo(int32_t x, int32_t y) { return x > y ? y : x; }
 
-void passo::marca_prima_del_segnale(int64_t sg) {
+void passata::marca_prima_del_segnale(int64_t sg) {
   if (segna_se_libera(sg - 1) || segna_se_libera(sg - 2)) return;
   for (int64_t x : {sg - 1, sg - 2}) {
     if (tipo_in(x, tipo::abbattimento)) {
@@ -66,7 +66,7 @@ void passo::marca_prima_del_segnale(int64_t sg) {
   guasto(codice::marca_segnale_avviso, sg);
 }
 
-void passo::segnali_prima_dell_avviso(int64_t i) {
+void passata::segnali_prima_dell_avviso(int64_t i) {
   int64_t k = 1;
   for (; k <= cerca_prima_avviso && i - k >= primo_segnale_utile; ++k) {
     indice(k);
@@ -75,7 +75,7 @@ void passo::segnali_prima_dell_avviso(int64_t i) {
   indice(k);
 }
 
-void passo::marche_prima_dell_inizio(int64_t i) {
+void passata::marche_prima_dell_inizio(int64_t i) {
   for (const auto& finestra : finestre) {
     if (i <= finestra[2]) continue;
     if (!std::ranges::any_of(finestra, [&](int64_t d) { return segna_se_libera(i - d); }))
@@ -86,7 +86,7 @@ void passo::marche_prima_dell_inizio(int64_t i) {
 // Walks from the start cell i to the end cell (kind 2), or to cell P when the
 // restriction has no end after its start, placing a marker every 8 cells.
 // Returns the cell where it stopped.
-int64_t passo::cammina_nel_rallentamento(int64_t i) {
+int64_t passata::cammina_nel_rallentamento(int64_t i) {
   int64_t n = 0;
   int64_t k = i;
   while (k < ultima) {
@@ -109,7 +109,7 @@ int64_t passo::cammina_nel_rallentamento(int64_t i) {
 }
 
 // A marker before the first signal in the end cell k and the 12 cells after it.
-void passo::marca_prima_del_segnale_dopo(int64_t k) {
+void passata::marca_prima_del_segnale_dopo(int64_t k) {
   const int64_t limite = std::min(k + cerca_dopo_fine, ultima);
   int64_t n = 0;
   for (int64_t m = k; m <= limite; ++m) {
@@ -127,7 +127,7 @@ void passo::marca_prima_del_segnale_dopo(int64_t k) {
 void controllo_coerenza(stato_scenario& s) {
   if (s.celle.empty())
     throw guasto_esecuzione("la descrizione della linea non ha prodotto celle del percorso: controllo impossibile");
-  passo p{s, static_cast<int64_t>(s.celle.size()) - 1};
+  passata p{s, static_cast<int64_t>(s.celle.size()) - 1};
   for (int64_t i = 1; i <= p.ultima - 2; ++i) {
     const cella& ci = p.c(i);
     if (ci.tipo_cella == tipo::avviso_rallentamento) {

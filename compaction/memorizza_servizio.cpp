@@ -136,8 +136,10 @@ void record_orologio(lettura_servizio& l) {
   treno.intero_5 = static_cast<int16_t>(leggi(l, larghezza::intero_16));
 }
 
-// After a placement: a refusal of its own is located at the record's position
-// field; any code above 0, also one left by the line half, ends the load.
+// After a placement: a refusal of its own (a code 15 for a cell outside the
+// route included) is located at the record's position field. Any code above
+// 0 then ends the load, also a code 15 left by the line half, which keeps the
+// line half's location.
 esito dopo_posa(lettura_servizio& l, bool posto, int32_t posizione) {
   if (!posto) localizza(l, l.campo_posizione);
   if (l.s.codice_errore <= 0) return esito::avanti;

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -28,6 +29,7 @@ TEST(ParoleServizio, OgniParolaChiaveUnSoloTest) {
       {"massa", "0000000000"},                     {"frenata", "0000000000"},
       {"[segnali]", "0000000000"},                 {"[rallentamenti]", "0000000000"},
       {"[vel_limite]", "0000000000"},              {"[codici]", "0000000000"},
+      {"[aderenze]", "0000000000"},                {"[stazioni]", "0000000000"},
       {"[fine]", "0000000000"},                    {"velocita aderenza", "0011000000"},
   };
   for (const auto& [campo, atteso] : casi) EXPECT_EQ(accettano(campo), atteso) << campo;
