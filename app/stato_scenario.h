@@ -75,19 +75,20 @@ inline constexpr int numero_voci = 87;
 
 // Type tags of a value of the alignment, as the alignment file writes them.
 namespace etichetta {
-inline constexpr uint16_t vuoto = 0;
-inline constexpr uint16_t intero_16 = 2;
-inline constexpr uint16_t doppio = 5;
+inline constexpr uint8_t vuoto = 0;
+inline constexpr uint8_t intero_16 = 2;
+inline constexpr uint8_t doppio = 5;
 }  // namespace etichetta
 
 // The alignment: for every metre m from 0 to L the plan coordinates x(m) and
 // y(m), each a tagged value. Held as two columns (tags and values) in the order
 // of the alignment file, x(0..L) then y(0..L), so that the longest route
-// (about two million values) takes nine bytes a value. A value with tag
-// `intero_16` holds its 16-bit integer exactly in `valori`.
+// (about two million values) takes nine bytes a value: the tag, which the
+// file writes in 16 bits, is held in one byte. A value with tag `intero_16`
+// holds its 16-bit integer exactly in `valori`.
 struct tracciato_metri {
   int32_t ultimo_metro = 0;  // L
-  std::vector<uint16_t> etichette;
+  std::vector<uint8_t> etichette;
   std::vector<double> valori;
 
   explicit tracciato_metri(int32_t l)

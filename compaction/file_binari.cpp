@@ -50,7 +50,9 @@ tracciato_metri decodifica_allineamento(std::string_view bytes, int32_t l) {
   lettore_le r{bytes};
   for (size_t i = 0; i < valori; ++i) {
     r.inizia("valore", i);
-    leggi_valore_etichettato(r, t.etichette[i], t.valori[i]);
+    uint16_t tag = 0;
+    leggi_valore_etichettato(r, tag, t.valori[i]);
+    t.etichette[i] = static_cast<uint8_t>(tag);  // only 0, 2 and 5 get past the reader
   }
   r.verifica_fine("file di allineamento");
   return t;

@@ -81,8 +81,12 @@ struct scrittore_le {
   void operator()(const std::string& testo);
 
  private:
+  // The n low bytes of `bit`, lowest first, in one append: the alignment file
+  // of the longest route is some twenty million bytes.
   void bit_bassi(uint64_t bit, int n) {
-    for (int i = 0; i < n; ++i) uscita.push_back(static_cast<char>((bit >> (8 * i)) & 0xFF));
+    char byte[8];
+    for (int i = 0; i < n; ++i) byte[i] = static_cast<char>((bit >> (8 * i)) & 0xFF);
+    uscita.append(byte, static_cast<size_t>(n));
   }
 };
 

@@ -5,18 +5,12 @@
 #include <stdexcept>
 
 #include "app/codici_errore.h"
+#include "compaction/percorso_prova.h"
 
 namespace {
 
-stato_scenario celle_fino_a(int32_t p) {
-  stato_scenario s;
-  s.ultima_cella = p;
-  s.celle.assign(static_cast<size_t>(p) + 1, cella{});
-  return s;
-}
-
 TEST(MemoIndicatoriVMax, ParoleImpaccate) {
-  stato_scenario s = celle_fino_a(100);
+  stato_scenario s = percorso_prova(100);
   memo_indicatori_v_max(s, 1550, 125, 135, 135, 0, 0, 0, 0, 0);
   const cella& c = s.celle[32];
   EXPECT_EQ(c.tipo_cella, tipo::indicatore_v_max);
@@ -43,7 +37,7 @@ TEST(MemoIndicatoriVMax, CellaDelCartello) {
 }
 
 TEST(MemoIndicatoriVMax, CellaNonLibera) {
-  stato_scenario s = celle_fino_a(100);
+  stato_scenario s = percorso_prova(100);
   s.celle[32].tipo_cella = tipo::marca_galleria;
   memo_indicatori_v_max(s, 1525, 1, 1, 1, 0, 0, 0, 0, 0);
   EXPECT_EQ(s.celle[32].tipo_cella, tipo::indicatore_v_max);  // a tunnel marker counts as free
@@ -53,7 +47,7 @@ TEST(MemoIndicatoriVMax, CellaNonLibera) {
 }
 
 TEST(MemoIndicatoriVMax, ParoleOltre16Bit) {
-  stato_scenario s = celle_fino_a(100);
+  stato_scenario s = percorso_prova(100);
   EXPECT_THROW(memo_indicatori_v_max(s, 1550, 1700, 1, 1, 0, 0, 0, 0, 0), std::range_error);
   EXPECT_THROW(memo_indicatori_v_max(s, 2550, 1, 1, 1, 3276, 0, 0, 0, 8), std::range_error);
   EXPECT_NO_THROW(memo_indicatori_v_max(s, 3550, 1, 1, 1, 3276, 0, 0, 0, 7));

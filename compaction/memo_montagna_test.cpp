@@ -5,14 +5,9 @@
 #include <stdexcept>
 #include <vector>
 
-namespace {
+#include "compaction/percorso_prova.h"
 
-stato_scenario celle_fino_a(int32_t p) {
-  stato_scenario s;
-  s.ultima_cella = p;
-  s.celle.assign(static_cast<size_t>(p) + 1, cella{});
-  return s;
-}
+namespace {
 
 std::vector<int> marche(const stato_scenario& s) {
   std::vector<int> v;
@@ -22,7 +17,7 @@ std::vector<int> marche(const stato_scenario& s) {
 }
 
 TEST(MemoMontagna, GalleriaDellaLinea) {
-  stato_scenario s = celle_fino_a(2200);
+  stato_scenario s = percorso_prova(2200);
   s.celle[185].tipo_cella = tipo::indicatore_v_max;  // a marker replaces only kind 0
   memo_montagna(s, 8700, 11050, 11);
   EXPECT_EQ(s.numero_montagne, 1);
@@ -52,7 +47,7 @@ TEST(MemoMontagna, TipoDellaSecondaGalleria) {
   };
   for (const caso_tipo& c : casi) {
     SCOPED_TRACE(c.inizio_seconda + c.tipo);
-    stato_scenario s = celle_fino_a(200);
+    stato_scenario s = percorso_prova(200);
     memo_montagna(s, 0, 1000, 1);
     memo_montagna(s, c.inizio_seconda, c.inizio_seconda + 1000, c.tipo);
     EXPECT_EQ(s.numero_montagne, 2);
@@ -63,25 +58,25 @@ TEST(MemoMontagna, TipoDellaSecondaGalleria) {
 }
 
 TEST(MemoMontagna, ParteFuoriDalleCelle) {
-  stato_scenario s = celle_fino_a(20);
+  stato_scenario s = percorso_prova(20);
   memo_montagna(s, 900, 5000, 1);  // cells 18 to 99: only 18 to 20 exist
   EXPECT_EQ(s.celle[18].galleria, 1);
   EXPECT_EQ(s.celle[20].galleria, 1);
   // Starting before the route: markers keep their count from the true start.
-  stato_scenario t = celle_fino_a(20);
+  stato_scenario t = percorso_prova(20);
   memo_montagna(t, -500, 300, 11);  // cells -10 to 5
   EXPECT_EQ(t.celle[5].galleria, 1);
   EXPECT_EQ(t.celle[6].galleria, 0);
   EXPECT_EQ(marche(t), (std::vector<int>{1, 5}));
   // An end before the start writes nothing.
-  stato_scenario u = celle_fino_a(20);
+  stato_scenario u = percorso_prova(20);
   memo_montagna(u, 500, 400, 1);
   EXPECT_EQ(u.celle[9].galleria, 0);
   EXPECT_EQ(u.celle[10].galleria, 0);
 }
 
 TEST(MemoMontagna, OltreOttantaGallerie) {
-  stato_scenario s = celle_fino_a(2000);
+  stato_scenario s = percorso_prova(2000);
   for (int k = 0; k < 80; ++k) memo_montagna(s, 1000 * k, 1000 * k + 500, 1);
   EXPECT_EQ(s.fine_montagne[80], 79500);
   EXPECT_THROW(memo_montagna(s, 90000, 90500, 1), std::out_of_range);

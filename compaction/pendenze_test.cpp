@@ -4,14 +4,9 @@
 
 #include <vector>
 
-namespace {
+#include "compaction/percorso_prova.h"
 
-stato_scenario celle_fino_a(int32_t p) {
-  stato_scenario s;
-  s.ultima_cella = p;
-  s.celle.assign(static_cast<size_t>(p) + 1, cella{});
-  return s;
-}
+namespace {
 
 std::vector<int> pendenze(const stato_scenario& s) {
   std::vector<int> v;
@@ -20,7 +15,7 @@ std::vector<int> pendenze(const stato_scenario& s) {
 }
 
 TEST(Pendenze, OgniRecordRiempieFinoAlSuoPunto) {
-  stato_scenario s = celle_fino_a(2200);
+  stato_scenario s = percorso_prova(2200);
   variabili_caricamento v;
   memo_pendenza(s, v, 0, 0);
   EXPECT_EQ(v.cursore_pendenza, 0);  // at position 0 nothing is written
@@ -42,7 +37,7 @@ TEST(Pendenze, OgniRecordRiempieFinoAlSuoPunto) {
 }
 
 TEST(Pendenze, AlmenoUnaCellaPerRecord) {
-  stato_scenario s = celle_fino_a(20);
+  stato_scenario s = percorso_prova(20);
   variabili_caricamento v;
   memo_pendenza(s, v, 250, 1);   // cells 0-4 level
   memo_pendenza(s, v, 250, 2);   // same position: cell 5 with the gradient before
@@ -52,7 +47,7 @@ TEST(Pendenze, AlmenoUnaCellaPerRecord) {
 }
 
 TEST(Pendenze, IlPuntoDiCambioArrotondaAlPari) {
-  stato_scenario s = celle_fino_a(100);
+  stato_scenario s = percorso_prova(100);
   variabili_caricamento v;
   memo_pendenza(s, v, 1525, 1);  // 30.5: cells 0 to 29
   EXPECT_EQ(v.cursore_pendenza, 30);
@@ -61,7 +56,7 @@ TEST(Pendenze, IlPuntoDiCambioArrotondaAlPari) {
 }
 
 TEST(Pendenze, FuoriOrdineEFineNonPassanoLUltimaCella) {
-  stato_scenario s = celle_fino_a(10);
+  stato_scenario s = percorso_prova(10);
   variabili_caricamento v;
   memo_pendenza(s, v, 400, 1);
   for (int k = 0; k < 30; ++k) memo_pendenza(s, v, 50, 2);
@@ -69,7 +64,7 @@ TEST(Pendenze, FuoriOrdineEFineNonPassanoLUltimaCella) {
   completa_pendenze(s, v);
   EXPECT_EQ(pendenze(s), (std::vector<int>{100, 100, 100, 100, 100, 100, 100, 100, 101, 102, 102}));
   // From a cursor past P - 3 the completion still writes the cell at the cursor.
-  stato_scenario t = celle_fino_a(10);
+  stato_scenario t = percorso_prova(10);
   variabili_caricamento w;
   w.cursore_pendenza = 9;
   w.pendenza_corrente = -1;

@@ -9,10 +9,15 @@
 //
 // A fatal check (`errore_fatale`) and a run-time failure outside the loader
 // (`guasto_esecuzione`) are outcomes of a bad source; any other exception, a
-// crash or a sanitizer report is a fault. Afterwards the failure code must be
-// one the tool knows, the loader must have deleted the line description, the
-// service description may be left only by a load that gave up in its line
-// half, and a build that ran to its end must have written its binary files.
+// crash or a sanitizer report is a fault. The only run-time failure a source
+// can cause outside the loader is a line description that made no cells, so
+// a `guasto_esecuzione` with cells is one that escaped the loader (inputs of
+// 65 000 bytes or more are passed over: a record's text longer than 65 535
+// bytes is another, legitimate, failure of the scenario file). Afterwards
+// the failure code must be one the tool knows, the loader must have deleted
+// the line description, the service description may be left only by a load
+// that gave up in its line half, and a build that ran to its end must have
+// written its binary files.
 #include <unistd.h>
 
 #include <cstddef>
@@ -102,7 +107,7 @@ void controlla_dopo(const stato_scenario& s, int32_t j, bool finita) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dati, size_t n) {
-  if (n == 0) return 0;
+  if (n == 0 || n >= 65000) return 0;
   const int32_t j = dati[0] & 1;
   const std::string_view resto(reinterpret_cast<const char*>(dati + 1), n - 1);
   const size_t nul = resto.find('\0');
@@ -121,7 +126,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dati, size_t n) {
     memorizza_percorso(s, j);
     finita = true;
   } catch (const errore_fatale&) {
-  } catch (const guasto_esecuzione&) {
+  } catch (const guasto_esecuzione& e) {
+    if (!s.celle.empty()) std::fprintf(stderr, "guasto con le celle: %s\n", e.what());
+    verifica(s.celle.empty(), "guasto di esecuzione con le celle create", s);
   }
   controlla_dopo(s, j, finita);
   return 0;

@@ -32,12 +32,6 @@ bool solo_testo(const voce& v) {
   return !v.testo.empty() && senza_testo == voce{};
 }
 
-std::optional<size_t> cerca_tipo(const std::vector<cella>& celle, int64_t da, int64_t a, uint8_t tipo_cella) {
-  for (int64_t i = std::max<int64_t>(da, 0); i <= a && i < static_cast<int64_t>(celle.size()); ++i)
-    if (celle[static_cast<size_t>(i)].tipo_cella == tipo_cella) return static_cast<size_t>(i);
-  return std::nullopt;
-}
-
 rallentamento_letto rallentamento_da(const std::vector<cella>& celle, size_t s) {
   rallentamento_letto r;
   r.inizio = s;

@@ -11,7 +11,7 @@
 #include "compaction/formato_binario.h"
 #include "scenario/codifica_testo.h"
 
-using nlohmann::json;
+using json = json_scenario;
 
 namespace {
 
@@ -173,8 +173,10 @@ json allineamento_json(const tracciato_metri& t) {
   json o = json::object();
   for (int r = 0; r < 2; ++r) {
     json colonna = json::array();
-    for (int32_t m = 0; m <= t.ultimo_metro; ++m)
-      colonna.push_back(valore_etichettato_json(t.etichette[t.posto(m, r)], t.valori[t.posto(m, r)]));
+    for (int64_t m = 0; m <= t.ultimo_metro; ++m) {
+      const size_t p = t.posto(static_cast<int32_t>(m), r);
+      colonna.push_back(valore_etichettato_json(t.etichette[p], t.valori[p]));
+    }
     o[r == 0 ? "x" : "y"] = std::move(colonna);
   }
   return o;
@@ -193,10 +195,11 @@ tracciato_metri allineamento_da_json(const json& o) {
   for (int r = 0; r < 2; ++r) {
     const json& colonna = r == 0 ? x : y;
     const std::string nome = r == 0 ? "allineamento.x[" : "allineamento.y[";
-    for (int32_t m = 0; m <= t.ultimo_metro; ++m) {
-      const size_t p = t.posto(m, r);
-      valore_etichettato_da_json(colonna[static_cast<size_t>(m)], nome + std::to_string(m) + "]", t.etichette[p],
-                               t.valori[p]);
+    for (int64_t m = 0; m <= t.ultimo_metro; ++m) {
+      const size_t p = t.posto(static_cast<int32_t>(m), r);
+      uint16_t et = 0;
+      valore_etichettato_da_json(colonna[static_cast<size_t>(m)], nome + std::to_string(m) + "]", et, t.valori[p]);
+      t.etichette[p] = static_cast<std::remove_reference_t<decltype(t.etichette[p])>>(et);  // only 0, 2 and 5 get here
     }
   }
   return t;
@@ -238,4 +241,39 @@ file_scenario da_json(const json& j) {
   const json& allineamento = membro(j, "allineamento");
   if (!allineamento.is_null()) f.tracciato = allineamento_da_json(allineamento);
   return f;
+}
+
+std::string testo_json(const json& j) {
+  if (!j.is_object()) return j.dump() + "\n";
+  std::string t = "{";
+  bool primo = true;
+  for (const auto& [chiave, valore] : j.items()) {
+    t += primo ? "\n  " : ",\n  ";
+    primo = false;
+    t += json(chiave).dump() + ": ";
+    if (valore.is_array() && !valore.empty() && valore.front().is_object()) {
+      t += "[";
+      for (size_t i = 0; i < valore.size(); ++i) t += (i == 0 ? "\n    " : ",\n    ") + valore[i].dump();
+      t += "\n  ]";
+    } else if (valore.is_object() && !valore.empty()) {
+      t += "{";
+      bool primo_interno = true;
+      for (const auto& [k, v] : valore.items()) {
+        t += primo_interno ? "\n    " : ",\n    ";
+        primo_interno = false;
+        t += json(k).dump() + ": ";
+        if (!v.is_array()) {
+          t += v.dump();
+          continue;
+        }
+        t += "[";
+        for (size_t i = 0; i < v.size(); ++i) t += (i == 0 ? "\n      " : (i % 10 == 0 ? ",\n      " : ", ")) + v[i].dump();
+        t += v.empty() ? "]" : "\n    ]";
+      }
+      t += "\n  }";
+    } else {
+      t += valore.dump();
+    }
+  }
+  return t + "\n}\n";
 }

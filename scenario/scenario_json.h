@@ -18,10 +18,18 @@
 
 #include "scenario/ispeziona.h"
 
-nlohmann::json in_json(const file_scenario& f);
+// Keys keep their insertion order: the fields of each record and cell come in
+// file order.
+using json_scenario = nlohmann::ordered_json;
+
+json_scenario in_json(const file_scenario& f);
 
 // Throws `guasto_esecuzione` naming the JSON member at fault: a missing key,
 // a number that does not fit its field, a text that Windows-1252 cannot
 // carry, an "indice" that is not the element's place, 87 records not there,
 // x and y of different lengths, an unknown tag.
-file_scenario da_json(const nlohmann::json& j);
+file_scenario da_json(const json_scenario& j);
+
+// The document as text for people: one member per line, one record or cell
+// per line, ten alignment values per line. Parses back to `j`.
+std::string testo_json(const json_scenario& j);

@@ -11,3 +11,4 @@ for preset in release asan; do
   cmake --build --preset "$preset" -j"$(nproc)"
   ctest --preset "$preset" -j"$(nproc)"
 done
+bash scripts/fuzz.sh 60  # about a minute per fuzz target

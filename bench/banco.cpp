@@ -1,0 +1,204 @@
+// The benchmark of the build: the embedded scenario and generated routes of
+// 125, 250, 500 and 1000 km, each build next to a baseline that only writes
+// the same three binary files from memory. Every measured step runs alone in a
+// fresh child process (this program, started with a step and a folder), so
+// that the peak resident set it reports is that step's own. Usage:
+//
+//   banco [ripetizioni]                    all cases, median of `ripetizioni` runs (5)
+//   banco costruzione CARTELLA CASO        one build in CARTELLA (child)
+//   banco riscrittura CARTELLA             one baseline in CARTELLA (child)
+//
+// Exit status: 0 when the longest route meets the three targets (time, memory,
+// linear growth), 1 when it misses one, 2 when a step fails.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/guasti.h"
+#include "bench/misura.h"
+
+extern char** environ;
+
+namespace {
+
+const std::vector<int32_t> casi = {caso_incorporato, 125000, 250000, 500000, 1000000};
+
+// Targets of the longest route: build time at most twice the baseline's, peak
+// heap under twice the output, and no length whose cost per km exceeds that
+// of the shortest generated route by more than this margin (a cost that grows
+// faster than the length shows as a rising cost per km).
+constexpr double tempo_massimo_su_base = 2.0;
+constexpr double heap_massimo_su_uscita = 2.0;
+constexpr double margine_lineare = 1.25;
+
+// Runs this program with `argomenti` and returns what it printed; a child that
+// fails throws, with its own message already on standard error.
+std::string esegui_figlio(const char* programma, std::vector<std::string> argomenti) {
+  int tubo[2];
+  if (::pipe(tubo) != 0) throw guasto_esecuzione("impossibile creare un tubo per il processo figlio");
+  posix_spawn_file_actions_t azioni;
+  posix_spawn_file_actions_init(&azioni);
+  posix_spawn_file_actions_adddup2(&azioni, tubo[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&azioni, tubo[0]);
+  argomenti.insert(argomenti.begin(), programma);
+  std::vector<char*> argv;
+  for (std::string& a : argomenti) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t figlio = 0;
+  const int esito = ::posix_spawnp(&figlio, programma, &azioni, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&azioni);
+  ::close(tubo[1]);
+  std::string uscita;
+  char blocco[256];
+  for (ssize_t n; esito == 0 && (n = ::read(tubo[0], blocco, sizeof blocco)) > 0;) uscita.append(blocco, static_cast<size_t>(n));
+  ::close(tubo[0]);
+  if (esito != 0) throw guasto_esecuzione("impossibile avviare il processo figlio");
+  int stato = 0;
+  ::waitpid(figlio, &stato, 0);
+  if (!WIFEXITED(stato) || WEXITSTATUS(stato) != 0)
+    throw guasto_esecuzione("processo figlio fallito: " + argomenti[1] + " " + argomenti.back());
+  return uscita;
+}
+
+// A fresh empty folder, removed with its content when it goes.
+struct cartella_temporanea {
+  std::filesystem::path percorso;
+  cartella_temporanea() {
+    std::string modello = (std::filesystem::temp_directory_path() / "banco_XXXXXX").string();
+    if (::mkdtemp(modello.data()) == nullptr) throw guasto_esecuzione("impossibile creare una cartella temporanea");
+    percorso = modello;
+  }
+  ~cartella_temporanea() {
+    std::error_code e;
+    std::filesystem::remove_all(percorso, e);
+  }
+  cartella_temporanea(const cartella_temporanea&) = delete;
+  cartella_temporanea& operator=(const cartella_temporanea&) = delete;
+};
+
+// The median of each figure over the runs (the byte count is the same in all).
+misura mediana(std::vector<misura> m) {
+  auto di = [&](auto campo) {
+    std::sort(m.begin(), m.end(), [&](const misura& a, const misura& b) { return a.*campo < b.*campo; });
+    return m[m.size() / 2].*campo;
+  };
+  misura r;
+  r.tempo_ns = di(&misura::tempo_ns);
+  r.picco_heap = di(&misura::picco_heap);
+  r.rss_prima_kib = di(&misura::rss_prima_kib);
+  r.rss_picco_kib = di(&misura::rss_picco_kib);
+  r.byte_uscita = di(&misura::byte_uscita);
+  return r;
+}
+
+struct risultato {
+  int32_t caso = 0;
+  misura costruzione;
+  misura base;
+};
+
+// One case in its own folder: a first build that is not counted (it creates
+// the files that every later run replaces), then build and baseline in turn.
+risultato misura_caso(const char* programma, int32_t caso, int ripetizioni) {
+  cartella_temporanea c;
+  const std::string cartella = c.percorso.string(), nome = std::to_string(caso);
+  esegui_figlio(programma, {"costruzione", cartella, nome});
+  std::vector<misura> costruzioni, basi;
+  for (int r = 0; r < ripetizioni; ++r) {
+    costruzioni.push_back(leggi_misura(esegui_figlio(programma, {"costruzione", cartella, nome})));
+    basi.push_back(leggi_misura(esegui_figlio(programma, {"riscrittura", cartella})));
+  }
+  return {caso, mediana(costruzioni), mediana(basi)};
+}
+
+double ms(int64_t ns) { return static_cast<double>(ns) / 1e6; }
+double mb(double byte) { return byte / 1e6; }
+double km(const risultato& r) { return r.caso == caso_incorporato ? 103.0 : r.caso / 1000.0; }
+double ms_per_km(const risultato& r) { return ms(r.costruzione.tempo_ns) / km(r); }
+double heap_per_km(const risultato& r) { return static_cast<double>(r.costruzione.picco_heap) / km(r); }
+
+void stampa(const std::vector<risultato>& rr, int ripetizioni) {
+  std::printf("Costruzione (memorizza_percorso) e base (sola scrittura dei tre file binari), mediana di %d esecuzioni\n"
+              "MB = 10^6 byte; RSS = picco del processo figlio (prima del passo -> alla fine)\n\n",
+              ripetizioni);
+  std::printf("%-12s %6s %9s %10s %8s %7s %9s %7s %17s %15s %8s %9s\n", "caso", "km", "uscita MB", "costr. ms",
+              "base ms", "c/base", "heap MB", "h/usc.", "RSS costr. MB", "RSS base MB", "ms/km", "heap KB/km");
+  for (const risultato& r : rr) {
+    const misura &c = r.costruzione, &b = r.base;
+    std::printf("%-12s %6.0f %9.3f %10.2f %8.2f %7.2f %9.3f %7.3f %7.1f -> %6.1f %6.1f -> %5.1f %8.4f %9.2f\n",
+                r.caso == caso_incorporato ? "incorporato" : "generato", km(r), mb(static_cast<double>(c.byte_uscita)),
+                ms(c.tempo_ns), ms(b.tempo_ns), static_cast<double>(c.tempo_ns) / static_cast<double>(b.tempo_ns),
+                mb(static_cast<double>(c.picco_heap)),
+                static_cast<double>(c.picco_heap) / static_cast<double>(c.byte_uscita),
+                static_cast<double>(c.rss_prima_kib) * 1024 / 1e6, static_cast<double>(c.rss_picco_kib) * 1024 / 1e6,
+                static_cast<double>(b.rss_prima_kib) * 1024 / 1e6, static_cast<double>(b.rss_picco_kib) * 1024 / 1e6,
+                ms_per_km(r), heap_per_km(r) / 1e3);
+  }
+}
+
+bool verdetto(const char* nome, bool rispettato, double valore, const char* condizione) {
+  std::printf("%-9s %-12s %.3f %s\n", nome, rispettato ? "rispettato" : "MANCATO", valore, condizione);
+  return rispettato;
+}
+
+// The three targets, on the longest route and on the growth from the shortest
+// generated route to it.
+bool verdetti(const std::vector<risultato>& rr) {
+  const risultato &corto = rr[1], &lungo = rr.back();
+  double tempo_lineare = 0, heap_lineare = 0;
+  for (size_t i = 1; i < rr.size(); ++i) {
+    tempo_lineare = std::max(tempo_lineare, ms_per_km(rr[i]) / ms_per_km(corto));
+    heap_lineare = std::max(heap_lineare, heap_per_km(rr[i]) / heap_per_km(corto));
+  }
+  const misura& c = lungo.costruzione;
+  std::printf("\nObiettivi, percorso di %.0f km:\n", km(lungo));
+  bool ok = verdetto("tempo", static_cast<double>(c.tempo_ns) <= tempo_massimo_su_base * static_cast<double>(lungo.base.tempo_ns),
+                     static_cast<double>(c.tempo_ns) / static_cast<double>(lungo.base.tempo_ns),
+                     "= costruzione / base, al massimo 2");
+  ok &= verdetto("memoria", static_cast<double>(c.picco_heap) < heap_massimo_su_uscita * static_cast<double>(c.byte_uscita),
+                 static_cast<double>(c.picco_heap) / static_cast<double>(c.byte_uscita),
+                 "= picco heap / byte in uscita, meno di 2");
+  ok &= verdetto("lineare", tempo_lineare <= margine_lineare && heap_lineare <= margine_lineare,
+                 std::max(tempo_lineare, heap_lineare),
+                 "= massimo di ms/km e heap/km rispetto ai 125 km, al massimo 1.25");
+  return ok;
+}
+
+int figlio(int argc, char** argv) {
+  const std::string passo = argv[1];
+  misura m;
+  if (passo == "costruzione" && argc == 4) {
+    m = misura_costruzione(argv[2], std::stoi(argv[3]));
+  } else if (passo == "riscrittura" && argc == 3) {
+    m = misura_riscrittura(argv[2]);
+  } else {
+    std::fprintf(stderr, "uso: banco [ripetizioni] | banco costruzione CARTELLA CASO | banco riscrittura CARTELLA\n");
+    return 2;
+  }
+  std::printf("%s\n", testo_misura(m).c_str());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    if (argc >= 3) return figlio(argc, argv);
+    const int ripetizioni = argc == 2 ? std::max(1, std::atoi(argv[1])) : 5;
+    std::vector<risultato> rr;
+    for (const int32_t caso : casi) rr.push_back(misura_caso(argv[0], caso, ripetizioni));
+    stampa(rr, ripetizioni);
+    return verdetti(rr) ? 0 : 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "banco: %s\n", e.what());
+    return 2;
+  }
+}

@@ -1,0 +1,99 @@
+#include "bench/misura.h"
+
+#include <sys/resource.h>
+
+#include <array>
+#include <chrono>
+#include <sstream>
+
+#include "app/file_nuovo.h"
+#include "app/guasti.h"
+#include "app/memorizza_percorso.h"
+#include "app/nomi_file.h"
+#include "bench/contatore_memoria.h"
+#include "bench/percorso_generato.h"
+
+namespace {
+
+int64_t rss_picco_kib() {
+  rusage u{};
+  ::getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;  // KiB on Linux
+}
+
+int64_t adesso_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+stato_scenario stato_in(const std::filesystem::path& cartella) {
+  stato_scenario s;
+  imposta_identita(s);
+  s.cartella = cartella;
+  return s;
+}
+
+// The three binary files of a build, in the order the build writes them.
+std::array<std::filesystem::path, 3> file_binari(const stato_scenario& s) {
+  return {percorso_in_cartella(s, nome_file_allineamento(s)), percorso_in_cartella(s, nome_file_scenario(s)),
+          percorso_in_cartella(s, nome_file_celle(s))};
+}
+
+// Runs `passo` between the marks of a measure.
+template <typename Passo>
+misura misura_passo(Passo passo) {
+  misura m;
+  m.rss_prima_kib = rss_picco_kib();
+  const size_t heap_prima = memoria_in_uso();
+  azzera_picco();
+  const int64_t inizio = adesso_ns();
+  passo();
+  m.tempo_ns = adesso_ns() - inizio;
+  m.picco_heap = picco_memoria() - heap_prima;
+  m.rss_picco_kib = rss_picco_kib();
+  return m;
+}
+
+}  // namespace
+
+misura misura_costruzione(const std::filesystem::path& cartella, int32_t caso) {
+  stato_scenario s = stato_in(cartella);
+  if (caso == caso_incorporato) {
+    scrivi_documenti(s);
+  } else {
+    if (!lunghezza_generabile(caso)) throw guasto_esecuzione("lunghezza non generabile: " + std::to_string(caso));
+    scrivi_sorgenti_generate(s, caso);
+  }
+  misura m = misura_passo([&] { memorizza_percorso(s, 1); });
+  if (s.codice_errore != 0)
+    throw guasto_esecuzione("la costruzione registra il codice " + std::to_string(s.codice_errore) +
+                            " alla posizione " + std::to_string(s.posizione_errore));
+  for (const auto& f : file_binari(s)) m.byte_uscita += std::filesystem::file_size(f);
+  return m;
+}
+
+misura misura_riscrittura(const std::filesystem::path& cartella) {
+  const stato_scenario s = stato_in(cartella);
+  const auto percorsi = file_binari(s);
+  std::array<std::string, 3> contenuti;
+  for (size_t i = 0; i < percorsi.size(); ++i) contenuti[i] = leggi_file(percorsi[i]);
+  misura m = misura_passo([&] {
+    for (size_t i = 0; i < percorsi.size(); ++i) scrivi_file_nuovo(percorsi[i], contenuti[i]);
+  });
+  for (const auto& c : contenuti) m.byte_uscita += c.size();
+  return m;
+}
+
+std::string testo_misura(const misura& m) {
+  return std::to_string(m.tempo_ns) + " " + std::to_string(m.picco_heap) + " " + std::to_string(m.rss_prima_kib) +
+         " " + std::to_string(m.rss_picco_kib) + " " + std::to_string(m.byte_uscita);
+}
+
+misura leggi_misura(std::string_view testo) {
+  std::istringstream in{std::string(testo)};
+  misura m;
+  std::string resto;
+  if (!(in >> m.tempo_ns >> m.picco_heap >> m.rss_prima_kib >> m.rss_picco_kib >> m.byte_uscita) || (in >> resto))
+    throw guasto_esecuzione("misura illeggibile: \"" + std::string(testo) + "\"");
+  return m;
+}

@@ -1,0 +1,58 @@
+// A diagnostic of `scenario build`: an error (a failure code, a fatal check or
+// a run-time failure) or a warning, located in a source where it can be, and
+// the two ways of showing it: compiler-style text and JSON.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+// A place in one of the two sources: `sorgente` is `sorgente_linea` or
+// `sorgente_servizio` (compaction/caricamento.h), `campo` a byte offset.
+struct luogo {
+  int32_t sorgente = 0;
+  size_t campo = 0;
+};
+
+// A further line under a diagnostic, pointing at something related.
+struct nota {
+  std::optional<luogo> dove;
+  std::string messaggio;
+};
+
+enum class gravita { errore, avviso };
+
+struct diagnostica {
+  gravita livello = gravita::errore;
+  int32_t codice = 0;                // the failure code of an error; 0 when it has none
+  std::string tipo;                  // a short name of the kind, for JSON readers
+  std::optional<luogo> dove;
+  std::optional<int64_t> metri;      // the route position tied to the code, when it has one
+  std::string messaggio;             // UTF-8
+  std::vector<nota> note;
+};
+
+// The two sources: the names the author gave them and their bytes.
+struct sorgenti {
+  std::string nome_linea;
+  std::string testo_linea;
+  std::string nome_servizio;
+  std::string testo_servizio;
+
+  const std::string& nome(int32_t sorgente) const;
+  const std::string& testo(int32_t sorgente) const;
+};
+
+// "FILE:LINE:COLUMN: errore CODE: message" (or "avviso: message"), then the
+// source line and a caret under the field, then the notes the same way. A
+// diagnostic without a place starts with "scenario:".
+void stampa(std::ostream& out, const diagnostica& d, const sorgenti& f);
+
+// The same as one JSON object: gravita, codice, tipo, file, riga, colonna,
+// posizione_metri, messaggio, testo_riga, note; absent members are left out.
+nlohmann::json in_json(const diagnostica& d, const sorgenti& f);

@@ -1,0 +1,81 @@
+// A read-only walk over the two text sources that takes their fields exactly
+// as the loaders do: the same field reader, the same keyword tests in the same
+// order, the same value fields and widths for every record kind, the same
+// passing over of separator fields. It places nothing and stops nowhere but at
+// a read failure, so it tells, for every field of a source, which record the
+// loader reads it into: the diagnostics name records with it and the warnings
+// are computed from it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "reader/lettore_campi.h"
+
+enum class specie_record {
+  // General records of the line description.
+  lunghezza_percorso, progressiva_tre, progressiva_due, progressiva_uno,
+  sfondo_uno, sfondo_due, sfondo_tre, ripetizione_segnali,
+  // Data records of the line description.
+  pendenza, curva, montagna, indicatori_v_max, cartello,
+  // Records of the service description.
+  massa_frenata, vetture, velocita, aderenza, orologio, sabbia,
+  segnale, rallentamento, abbattimento, stazione,
+};
+
+// The record's name as an author reads it in a message ("la pendenza").
+const char* nome_record(specie_record s);
+
+// One value field as read: where it starts, and its integer or its text.
+struct campo_valore {
+  size_t inizio = 0;
+  int32_t numero = 0;
+  std::string testo;  // text fields only: the board text, the station name
+};
+
+struct record_letto {
+  specie_record specie{};
+  std::string chiave;       // the keyword field that announced it
+  size_t campo_chiave = 0;  // its offset
+  std::vector<campo_valore> valori;  // in file order; fewer than the kind has when a read failed
+  size_t fine = 0;          // the reader's offset after the last value field
+};
+
+// A keyword field that no record test accepted.
+struct campo_ignorato {
+  std::string testo;
+  size_t inizio = 0;
+  bool generale = false;       // read in the general section of the line description
+  bool curva_non_letta = false;  // a curve keyword, or one of its two values, while curves are not read
+};
+
+// Where the walk ended before the end of the file: the reader refused a field.
+struct guasto_lettura {
+  size_t campo = 0;      // offset of the field refused (the file's size for a read past its end)
+  std::string motivo;    // the reader's own words
+  std::optional<larghezza> bersaglio;  // width of the integer being read, when it was one
+  std::optional<record_letto> in_corso;  // the record whose field it was, with the fields read before
+};
+
+struct esame_sorgente {
+  std::vector<record_letto> record;  // in file order
+  std::vector<campo_ignorato> ignorati;
+  std::optional<size_t> campo_generale;  // the field holding "[generale]", when there is one
+  std::optional<guasto_lettura> guasto;
+};
+
+// The line description, with curves read as records only when `con_tracciato`.
+esame_sorgente esamina_linea(const std::string& testo, bool con_tracciato);
+esame_sorgente esamina_servizio(const std::string& testo);
+
+// The record of `e` that has the field at `campo` (keyword or value), and the
+// index of that value field (-1 for the keyword). Looks into the record in
+// hand at a read failure too.
+struct campo_di_record {
+  const record_letto* record = nullptr;
+  int indice = -1;
+};
+campo_di_record trova_campo(const esame_sorgente& e, size_t campo);
