@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <string>
 
 namespace {
 
@@ -24,6 +25,24 @@ struct etichetta_disegnata : Fl_Box {
 };
 
 Fl_Window* Form1 = nullptr;
+
+// Breaks `testo` into lines of at most `larghezza` characters, after a blank
+// or a path separator, so that a long file path stays inside the box.
+std::string a_capo(const std::string& testo, size_t larghezza) {
+  std::string uscita, riga;
+  size_t ultimo_taglio = std::string::npos;
+  for (char c : testo) {
+    riga += c;
+    if (c == ' ' || c == '/') ultimo_taglio = riga.size();
+    if (riga.size() > larghezza && ultimo_taglio != std::string::npos && ultimo_taglio < riga.size()) {
+      uscita += riga.substr(0, ultimo_taglio) + "\n";
+      riga.erase(0, ultimo_taglio);
+      const size_t taglio = riga.find_last_of(" /");
+      ultimo_taglio = taglio == std::string::npos ? taglio : taglio + 1;
+    }
+  }
+  return uscita + riga;
+}
 
 }  // namespace
 
@@ -51,7 +70,7 @@ void mostra_finestra() {
 
 void mostra_messaggio(const std::string& messaggio) {
   std::string testo;  // '@' starts a symbol in an FLTK label; "@@" is a plain '@'
-  for (char c : messaggio) {
+  for (char c : a_capo(messaggio, 64)) {
     testo += c;
     if (c == '@') testo += '@';
   }
