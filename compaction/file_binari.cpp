@@ -16,10 +16,13 @@ std::string byte_allineamento(const tracciato_metri& t) {
   const size_t valori = 2 * (static_cast<size_t>(t.ultimo_metro) + 1);
   if (t.ultimo_metro < 0 || t.etichette.size() != valori || t.valori.size() != valori)
     throw guasto_esecuzione("allineamento incoerente: le colonne non hanno 2 (L + 1) valori");
-  std::string b;
-  b.reserve(t.etichette.size() * 10);
-  scrittore_le w{b};
-  for (size_t i = 0; i < t.etichette.size(); ++i) scrivi_valore_etichettato(w, t.etichette[i], t.valori[i]);
+  // Sized first and then filled in place: the longest route's file is some
+  // twenty million bytes.
+  size_t dimensione = 0;
+  for (const uint8_t e : t.etichette) dimensione += byte_valore_etichettato(e);
+  std::string b(dimensione, '\0');
+  char* p = b.data();
+  for (size_t i = 0; i < valori; ++i) p = codifica_valore_etichettato(p, t.etichette[i], t.valori[i]);
   return b;
 }
 

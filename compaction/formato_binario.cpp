@@ -34,23 +34,17 @@ void lettore_le::verifica_fine(const char* file) const {
                           std::to_string(posizione));
 }
 
-void scrivi_valore_etichettato(scrittore_le& w, uint16_t etichetta, double valore) {
-  switch (etichetta) {
-    case etichetta::vuoto:
-      w(etichetta);
-      return;
-    case etichetta::intero_16:
-      if (!(valore >= -32768.0 && valore <= 32767.0 && valore == std::trunc(valore)))
-        throw guasto_esecuzione("valore " + std::to_string(valore) + " con etichetta 2 non rappresenta un intero a 16 bit");
-      w(etichetta);
-      w(static_cast<int16_t>(valore));
-      return;
-    case etichetta::doppio:
-      w(etichetta);
-      w(valore);
-      return;
-  }
+void etichetta_sconosciuta(uint16_t etichetta) {
   throw guasto_esecuzione("etichetta di valore sconosciuta: " + std::to_string(etichetta));
+}
+
+void intero_16_non_valido(double valore) {
+  throw guasto_esecuzione("valore " + std::to_string(valore) + " con etichetta 2 non rappresenta un intero a 16 bit");
+}
+
+void scrivi_valore_etichettato(scrittore_le& w, uint16_t etichetta, double valore) {
+  char pezzo[10];
+  w.uscita.append(pezzo, static_cast<size_t>(codifica_valore_etichettato(pezzo, etichetta, valore) - pezzo));
 }
 
 void leggi_valore_etichettato(lettore_le& r, uint16_t& etichetta, double& valore) {

@@ -68,6 +68,12 @@ inline constexpr size_t byte_per_voce_senza_testo = 34;
 // The longest text a record can carry: its length is a 16-bit field.
 inline constexpr size_t testo_massimo = 65535;
 
+// Stores the n low bytes of `bit` at `p`, lowest first; returns past them.
+inline char* metti_le(char* p, uint64_t bit, int n) {
+  for (int i = 0; i < n; ++i) *p++ = static_cast<char>((bit >> (8 * i)) & 0xFF);
+  return p;
+}
+
 // Appends numbers and texts to `uscita` in the layout above. A text longer
 // than `testo_massimo` throws `guasto_esecuzione`.
 struct scrittore_le {
@@ -85,8 +91,7 @@ struct scrittore_le {
   // of the longest route is some twenty million bytes.
   void bit_bassi(uint64_t bit, int n) {
     char byte[8];
-    for (int i = 0; i < n; ++i) byte[i] = static_cast<char>((bit >> (8 * i)) & 0xFF);
-    uscita.append(byte, static_cast<size_t>(n));
+    uscita.append(byte, static_cast<size_t>(metti_le(byte, bit, n) - byte));
   }
 };
 
@@ -132,9 +137,46 @@ struct lettore_le {
   }
 };
 
-// One tagged value of the alignment. A tag other than 0, 2 and 5, or a tag-2
-// value that is not a 16-bit integer, throws `guasto_esecuzione`.
+// Throw `guasto_esecuzione` for a tag other than 0, 2 and 5, and for a tag-2
+// value that is not a 16-bit integer.
+[[noreturn]] void etichetta_sconosciuta(uint16_t etichetta);
+[[noreturn]] void intero_16_non_valido(double valore);
+
+// Bytes that one tagged value of the alignment takes: 2 for tag 0, 4 for
+// tag 2, 10 for tag 5. Another tag throws `guasto_esecuzione`.
+inline size_t byte_valore_etichettato(uint16_t etichetta);
+// Stores one tagged value at `p`, which has room for its bytes; returns past
+// them. A tag other than 0, 2 and 5, or a tag-2 value that is not a 16-bit
+// integer, throws `guasto_esecuzione`.
+inline char* codifica_valore_etichettato(char* p, uint16_t etichetta, double valore);
+// The same, appended through `w`.
 void scrivi_valore_etichettato(scrittore_le& w, uint16_t etichetta, double valore);
 // Reads one tagged value; an unknown tag throws `guasto_esecuzione` naming its byte.
 // A tag-0 value reads as 0.0.
 void leggi_valore_etichettato(lettore_le& r, uint16_t& etichetta, double& valore);
+
+// Inline: the alignment file of the longest route holds two million values.
+inline size_t byte_valore_etichettato(uint16_t etichetta) {
+  switch (etichetta) {
+    case etichetta::vuoto: return 2;
+    case etichetta::intero_16: return 4;
+    case etichetta::doppio: return 10;
+  }
+  etichetta_sconosciuta(etichetta);
+}
+
+inline char* codifica_valore_etichettato(char* p, uint16_t etichetta, double valore) {
+  switch (etichetta) {
+    case etichetta::vuoto:
+      return metti_le(p, etichetta, 2);
+    case etichetta::intero_16:
+      if (!(valore >= -32768.0 && valore <= 32767.0 && static_cast<double>(static_cast<int32_t>(valore)) == valore))
+        intero_16_non_valido(valore);
+      p = metti_le(p, etichetta, 2);
+      return metti_le(p, static_cast<uint16_t>(static_cast<int16_t>(valore)), 2);
+    case etichetta::doppio:
+      p = metti_le(p, etichetta, 2);
+      return metti_le(p, std::bit_cast<uint64_t>(valore), 8);
+  }
+  etichetta_sconosciuta(etichetta);
+}
