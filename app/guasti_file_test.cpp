@@ -37,10 +37,13 @@ namespace {
 
 std::string motivo_errno(const char* operazione) { return std::string(operazione) + ": " + std::strerror(errno); }
 
-void nomina(const esito_costruzione& e, const std::string& nome, int numero_errno) {
+// The run ended with exit status 2 and a message that names the operation
+// on the file `nome` of the folder of `s` and the system's reason.
+void nomina(const esito_costruzione& e, const stato_scenario& s, const std::string& operazione,
+            const std::string& nome, int numero_errno) {
   EXPECT_EQ(e.stato, uscita::interrotta);
-  EXPECT_NE(e.messaggio.find(nome), std::string::npos) << e.messaggio;
-  EXPECT_NE(e.messaggio.find(std::strerror(numero_errno)), std::string::npos) << e.messaggio;
+  const std::string guasto = guasto_file(operazione, s.cartella / nome, numero_errno).what();
+  EXPECT_NE(e.messaggio.find(guasto), std::string::npos) << e.messaggio << "\nexpected: " << guasto;
 }
 
 // What the folder must hold when the writer of file k of `file_in_ordine`
@@ -70,7 +73,8 @@ contenuto_cartella file_vecchi() {
 const std::string& montaggi_privati() {
   static const std::string motivo = []() -> std::string {
     if (::unshare(CLONE_NEWNS) != 0) return motivo_errno("unshare(CLONE_NEWNS)");
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return motivo_errno("mount --make-rprivate /");
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+      return motivo_errno("mount --make-rprivate /");
     return "";
   }();
   return motivo;
@@ -140,7 +144,7 @@ TEST(GuastiFile, CartellaDiSolaLetturaFermaIlPrimoScrittore) {
   deponi(t.c.percorso, file_vecchi());
   t.sola_lettura();
   stato_scenario s = stato_in(t.c.percorso);
-  nomina(esegui_costruzione(s), nome_descrizione_linea(s), EROFS);
+  nomina(esegui_costruzione(s), s, "creare", nome_descrizione_linea(s), EROFS);
   EXPECT_EQ(differenze(contenuto(t.c.percorso), file_vecchi()), "");
 }
 
@@ -152,7 +156,7 @@ TEST(GuastiFile, PercorsoOccupatoDaUnaCartella) {
     cartella_prova c;
     fs::create_directory(c.percorso / nomi[k]);
     stato_scenario s = stato_in(c.percorso);
-    nomina(esegui_costruzione(s), nomi[k], EISDIR);
+    nomina(esegui_costruzione(s), s, "sostituire", nomi[k], EISDIR);
     EXPECT_EQ(differenze(contenuto(c.percorso), dopo_guasto_al_file(k, {{nomi[k], "<non un file>"}})), "");
   }
 }
@@ -200,7 +204,7 @@ TEST(GuastiFile, FilePrecedenteImmutabile) {
     stato_scenario s = stato_in(c.percorso);
     const esito_costruzione e = esegui_costruzione(s);
     EXPECT_EQ(attributo_immutabile(bloccato, false), "");
-    nomina(e, nomi[k], EPERM);
+    nomina(e, s, "sostituire", nomi[k], EPERM);
     EXPECT_EQ(differenze(contenuto(c.percorso), dopo_guasto_al_file(k, file_vecchi())), "");
   }
 }
@@ -217,7 +221,7 @@ TEST(GuastiFile, DiscoPienoNelFileDiAllineamento) {
   // alignment file.
   riempi_lasciando(t.c.percorso, 40 * dimensione_blocco(t.c.percorso));
   stato_scenario s = stato_in(t.c.percorso);
-  nomina(esegui_costruzione(s), nomi[primo_binario], ENOSPC);
+  nomina(esegui_costruzione(s), s, "scrivere", nomi[primo_binario], ENOSPC);
   EXPECT_EQ(differenze(senza_riempitivo(contenuto(t.c.percorso)), precedente), "");
 }
 
@@ -232,7 +236,7 @@ TEST(GuastiFile, DiscoPienoNelFileDelleCelle) {
   for (size_t i = 2; i < 7; ++i) spazio += ingombro(c, nomi[i]);
   riempi_lasciando(c, spazio);
   stato_scenario s = stato_in(c);
-  nomina(esegui_costruzione(s), nomi[7], ENOSPC);
+  nomina(esegui_costruzione(s), s, "scrivere", nomi[7], ENOSPC);
   EXPECT_EQ(differenze(senza_riempitivo(contenuto(c)), dopo_guasto_al_file(7, {})), "");
 }
 
@@ -273,6 +277,15 @@ void illeggibile(const fs::path& p) { fs::permissions(p, fs::perms::none); }
 // that are files go, and with the service half failing the cells are there
 // and the binary files are written.
 TEST(GuastiFile, SorgenteSvanitaOIlleggibilePrimaDellaLettura) {
+  {
+    cartella_prova c;
+    fs::permissions(c.percorso, fs::perms::all);
+    accesso_senza_privilegi a;
+    const int fd = ::open((c.percorso / "sonda").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0)
+      GTEST_SKIP() << "the temporary folder is out of reach of an unprivileged user (" << motivo_errno("open") << ")";
+    ::close(fd);
+  }
   const std::vector<std::string> nomi = file_in_ordine();
   const std::string servizio = corsa_buona().at(nomi[1]), cartella = "<non un file>";
   const caso_sorgente casi[] = {

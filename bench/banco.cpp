@@ -4,7 +4,7 @@
 // fresh child process (this program, started with a step and a folder), so
 // that the peak resident set it reports is that step's own. Usage:
 //
-//   banco [ripetizioni]                    all cases, median of `ripetizioni` runs (5)
+//   banco [ripetizioni]                    all cases, median of `ripetizioni` runs (9)
 //   banco costruzione CARTELLA CASO        one build in CARTELLA (child)
 //   banco riscrittura CARTELLA             one baseline in CARTELLA (child)
 //
@@ -32,22 +32,20 @@ namespace {
 const std::vector<int32_t> casi = {caso_incorporato, 125000, 250000, 500000, 1000000};
 
 // Targets of the longest route: build time at most twice the baseline's, peak
-// heap under twice the output, and no length whose cost per km exceeds that
-// of the shortest generated route by more than this margin (a cost that grows
-// faster than the length shows as a rising cost per km).
+// heap under twice the output, and no length whose cost per km (processor
+// time, less disturbed than wall time by other work on the machine, and peak
+// heap) exceeds that of the shortest generated route by more than this margin:
+// a cost that grows faster than the length shows as a rising cost per km.
 constexpr double tempo_massimo_su_base = 2.0;
 constexpr double heap_massimo_su_uscita = 2.0;
 constexpr double margine_lineare = 1.25;
 
-// Runs this program with `argomenti` and returns what it printed; a child that
-// fails throws, with its own message already on standard error.
-std::string esegui_figlio(const char* programma, std::vector<std::string> argomenti) {
-  int tubo[2];
-  if (::pipe(tubo) != 0) throw guasto_esecuzione("impossibile creare un tubo per il processo figlio");
+// Starts `programma` with `argomenti`, its standard output into `uscita`.
+pid_t avvia(const char* programma, std::vector<std::string> argomenti, int uscita, int da_chiudere) {
   posix_spawn_file_actions_t azioni;
   posix_spawn_file_actions_init(&azioni);
-  posix_spawn_file_actions_adddup2(&azioni, tubo[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&azioni, tubo[0]);
+  posix_spawn_file_actions_adddup2(&azioni, uscita, STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&azioni, da_chiudere);
   argomenti.insert(argomenti.begin(), programma);
   std::vector<char*> argv;
   for (std::string& a : argomenti) argv.push_back(a.data());
@@ -55,16 +53,36 @@ std::string esegui_figlio(const char* programma, std::vector<std::string> argome
   pid_t figlio = 0;
   const int esito = ::posix_spawnp(&figlio, programma, &azioni, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&azioni);
-  ::close(tubo[1]);
-  std::string uscita;
-  char blocco[256];
-  for (ssize_t n; esito == 0 && (n = ::read(tubo[0], blocco, sizeof blocco)) > 0;) uscita.append(blocco, static_cast<size_t>(n));
-  ::close(tubo[0]);
   if (esito != 0) throw guasto_esecuzione("impossibile avviare il processo figlio");
+  return figlio;
+}
+
+std::string leggi_tutto(int fd) {
+  std::string dati;
+  char blocco[256];
+  for (ssize_t n; (n = ::read(fd, blocco, sizeof blocco)) > 0;) dati.append(blocco, static_cast<size_t>(n));
+  return dati;
+}
+
+// Runs this program with `argomenti` and returns what it printed; a child that
+// fails throws, with its own message already on standard error.
+std::string esegui_figlio(const char* programma, const std::vector<std::string>& argomenti) {
+  int tubo[2];
+  if (::pipe(tubo) != 0) throw guasto_esecuzione("impossibile creare un tubo per il processo figlio");
+  pid_t figlio = -1;
+  try {
+    figlio = avvia(programma, argomenti, tubo[1], tubo[0]);
+  } catch (...) {
+    ::close(tubo[0]), ::close(tubo[1]);
+    throw;
+  }
+  ::close(tubo[1]);
+  const std::string uscita = leggi_tutto(tubo[0]);
+  ::close(tubo[0]);
   int stato = 0;
   ::waitpid(figlio, &stato, 0);
   if (!WIFEXITED(stato) || WEXITSTATUS(stato) != 0)
-    throw guasto_esecuzione("processo figlio fallito: " + argomenti[1] + " " + argomenti.back());
+    throw guasto_esecuzione("processo figlio fallito: " + argomenti.front() + " " + argomenti.back());
   return uscita;
 }
 
@@ -92,6 +110,7 @@ misura mediana(std::vector<misura> m) {
   };
   misura r;
   r.tempo_ns = di(&misura::tempo_ns);
+  r.cpu_ns = di(&misura::cpu_ns);
   r.picco_heap = di(&misura::picco_heap);
   r.rss_prima_kib = di(&misura::rss_prima_kib);
   r.rss_picco_kib = di(&misura::rss_picco_kib);
@@ -123,24 +142,33 @@ double ms(int64_t ns) { return static_cast<double>(ns) / 1e6; }
 double mb(double byte) { return byte / 1e6; }
 double km(const risultato& r) { return r.caso == caso_incorporato ? 103.0 : r.caso / 1000.0; }
 double ms_per_km(const risultato& r) { return ms(r.costruzione.tempo_ns) / km(r); }
+double cpu_per_km(const risultato& r) { return ms(r.costruzione.cpu_ns) / km(r); }
 double heap_per_km(const risultato& r) { return static_cast<double>(r.costruzione.picco_heap) / km(r); }
 
+double rapporto(int64_t a, int64_t b) { return static_cast<double>(a) / static_cast<double>(b); }
+double mb_kib(int64_t kib) { return static_cast<double>(kib) * 1024 / 1e6; }
+const char* nome(const risultato& r) { return r.caso == caso_incorporato ? "incorporato" : "generato"; }
+
 void stampa(const std::vector<risultato>& rr, int ripetizioni) {
-  std::printf("Costruzione (memorizza_percorso) e base (sola scrittura dei tre file binari), mediana di %d esecuzioni\n"
-              "MB = 10^6 byte; RSS = picco del processo figlio (prima del passo -> alla fine)\n\n",
+  std::printf("Costruzione (memorizza_percorso) e base (sola scrittura dei tre file binari),\n"
+              "mediana di %d esecuzioni, ciascuna in un processo nuovo; MB = 10^6 byte\n\n",
               ripetizioni);
-  std::printf("%-12s %6s %9s %10s %8s %7s %9s %7s %17s %15s %8s %9s\n", "caso", "km", "uscita MB", "costr. ms",
-              "base ms", "c/base", "heap MB", "h/usc.", "RSS costr. MB", "RSS base MB", "ms/km", "heap KB/km");
+  std::printf("%-12s %5s %10s %8s %7s %10s %8s %7s %8s %9s\n", "caso", "km", "costr. ms", "base ms", "c/base",
+              "CPU c. ms", "CPU b. ms", "c/base", "ms/km", "CPU ms/km");
   for (const risultato& r : rr) {
     const misura &c = r.costruzione, &b = r.base;
-    std::printf("%-12s %6.0f %9.3f %10.2f %8.2f %7.2f %9.3f %7.3f %7.1f -> %6.1f %6.1f -> %5.1f %8.4f %9.2f\n",
-                r.caso == caso_incorporato ? "incorporato" : "generato", km(r), mb(static_cast<double>(c.byte_uscita)),
-                ms(c.tempo_ns), ms(b.tempo_ns), static_cast<double>(c.tempo_ns) / static_cast<double>(b.tempo_ns),
-                mb(static_cast<double>(c.picco_heap)),
-                static_cast<double>(c.picco_heap) / static_cast<double>(c.byte_uscita),
-                static_cast<double>(c.rss_prima_kib) * 1024 / 1e6, static_cast<double>(c.rss_picco_kib) * 1024 / 1e6,
-                static_cast<double>(b.rss_prima_kib) * 1024 / 1e6, static_cast<double>(b.rss_picco_kib) * 1024 / 1e6,
-                ms_per_km(r), heap_per_km(r) / 1e3);
+    std::printf("%-12s %5.0f %10.2f %8.2f %7.2f %10.2f %8.2f %7.2f %8.4f %9.4f\n", nome(r), km(r), ms(c.tempo_ns),
+                ms(b.tempo_ns), rapporto(c.tempo_ns, b.tempo_ns), ms(c.cpu_ns), ms(b.cpu_ns),
+                rapporto(c.cpu_ns, b.cpu_ns), ms_per_km(r), cpu_per_km(r));
+  }
+  std::printf("\n%-12s %5s %9s %9s %7s %10s %19s %17s\n", "caso", "km", "uscita MB", "heap MB", "h/usc.",
+              "heap KB/km", "RSS costr. MB", "RSS base MB");
+  for (const risultato& r : rr) {
+    const misura &c = r.costruzione, &b = r.base;
+    std::printf("%-12s %5.0f %9.3f %9.3f %7.3f %10.2f %8.1f -> %7.1f %7.1f -> %6.1f\n", nome(r), km(r),
+                mb(static_cast<double>(c.byte_uscita)), mb(static_cast<double>(c.picco_heap)),
+                static_cast<double>(c.picco_heap) / static_cast<double>(c.byte_uscita), heap_per_km(r) / 1e3,
+                mb_kib(c.rss_prima_kib), mb_kib(c.rss_picco_kib), mb_kib(b.rss_prima_kib), mb_kib(b.rss_picco_kib));
   }
 }
 
@@ -155,20 +183,18 @@ bool verdetti(const std::vector<risultato>& rr) {
   const risultato &corto = rr[1], &lungo = rr.back();
   double tempo_lineare = 0, heap_lineare = 0;
   for (size_t i = 1; i < rr.size(); ++i) {
-    tempo_lineare = std::max(tempo_lineare, ms_per_km(rr[i]) / ms_per_km(corto));
+    tempo_lineare = std::max(tempo_lineare, cpu_per_km(rr[i]) / cpu_per_km(corto));
     heap_lineare = std::max(heap_lineare, heap_per_km(rr[i]) / heap_per_km(corto));
   }
   const misura& c = lungo.costruzione;
   std::printf("\nObiettivi, percorso di %.0f km:\n", km(lungo));
-  bool ok = verdetto("tempo", static_cast<double>(c.tempo_ns) <= tempo_massimo_su_base * static_cast<double>(lungo.base.tempo_ns),
-                     static_cast<double>(c.tempo_ns) / static_cast<double>(lungo.base.tempo_ns),
-                     "= costruzione / base, al massimo 2");
-  ok &= verdetto("memoria", static_cast<double>(c.picco_heap) < heap_massimo_su_uscita * static_cast<double>(c.byte_uscita),
-                 static_cast<double>(c.picco_heap) / static_cast<double>(c.byte_uscita),
-                 "= picco heap / byte in uscita, meno di 2");
+  const double su_base = rapporto(c.tempo_ns, lungo.base.tempo_ns);
+  bool ok = verdetto("tempo", su_base <= tempo_massimo_su_base, su_base, "= costruzione / base, al massimo 2");
+  const double su_uscita = static_cast<double>(c.picco_heap) / static_cast<double>(c.byte_uscita);
+  ok &= verdetto("memoria", su_uscita < heap_massimo_su_uscita, su_uscita, "= picco heap / byte in uscita, meno di 2");
   ok &= verdetto("lineare", tempo_lineare <= margine_lineare && heap_lineare <= margine_lineare,
                  std::max(tempo_lineare, heap_lineare),
-                 "= massimo di ms/km e heap/km rispetto ai 125 km, al massimo 1.25");
+                 "= massimo di CPU ms/km e heap/km rispetto ai 125 km, al massimo 1.25");
   return ok;
 }
 
@@ -192,7 +218,7 @@ int figlio(int argc, char** argv) {
 int main(int argc, char** argv) {
   try {
     if (argc >= 3) return figlio(argc, argv);
-    const int ripetizioni = argc == 2 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int ripetizioni = argc == 2 ? std::max(1, std::atoi(argv[1])) : 9;
     std::vector<risultato> rr;
     for (const int32_t caso : casi) rr.push_back(misura_caso(argv[0], caso, ripetizioni));
     stampa(rr, ripetizioni);

@@ -11,6 +11,7 @@
 
 struct misura {
   int64_t tempo_ns = 0;      // wall time of the step (steady clock)
+  int64_t cpu_ns = 0;        // processor time of the process during the step, user and system
   size_t picco_heap = 0;     // peak heap bytes in use during the step, above those in use at its start
   int64_t rss_prima_kib = 0; // peak resident set of the process before the step, KiB
   int64_t rss_picco_kib = 0; // peak resident set of the process at the end of the step, KiB
@@ -33,7 +34,7 @@ misura misura_costruzione(const std::filesystem::path& cartella, int32_t caso);
 // order.
 misura misura_riscrittura(const std::filesystem::path& cartella);
 
-// A measure as one line of five numbers and back; a line that is not five
+// A measure as one line of six numbers and back; a line that is not six
 // numbers throws `guasto_esecuzione`.
 std::string testo_misura(const misura& m);
 misura leggi_misura(std::string_view testo);

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/file_nuovo.h"
 #include "documents/documenti.h"
@@ -49,8 +50,28 @@ const std::string servizi_piccoli[] = {
            "abbattimento, 1200, 0",
            "stazione, 0, 2, 700, 0, 0, 0, 1,1,0, 4,1,1, 1, 21,39, 0, ALFA",
            "stazione, 1000, 7, 400, 0, 0, 1, 1,1,0, 4,1,1, 1, 21,45, 0, BETA", "[fine]"}),
-    righe({"[generale]", "velocita, 0, 1280", "velocita, 100, 80", "stazione, 8050, 28, 300, 0,0,0, 0,0,0, 0,0,0, 0, 0,0,0, X"}),
+    righe({"[generale]", "velocita, 0, 1280", "velocita, 100, 80",
+           "stazione, 8050, 28, 300, 0,0,0, 0,0,0, 0,0,0, 0, 0,0,0, X"}),
 };
+
+// Two build-ups that random changes seldom reach: a signal and a slow
+// restriction hemmed in by text boards, where the consistency pass finds no
+// free cell for its markers; and 80 small stations, more than the records
+// below the board texts can take.
+std::pair<std::string, std::string> marche_impossibili() {
+  return {righe({"[generale]", "lunghezza percorso, 20000", "[dati]", "cartello_indicatore, 4900, (a)",
+                 "cartello_indicatore, 4950, (b)", "cartello_indicatore, 7000, (c)", "cartello_indicatore, 7050, (d)",
+                 "cartello_indicatore, 7100, (e)"}),
+          righe({"[generale]", "segnale, 5000, 1, 4, 0, 0, 0, 0, 0,0,0, 0", "rallentamento, 6650, 30, 1300, 0, 1, 0",
+                 "segnale, 8100, 1, 4, 0, 0, 0, 0, 0,0,0, 0"})};
+}
+
+std::pair<std::string, std::string> stazioni_troppe() {
+  std::string servizio = righe({"[generale]"});
+  for (int k = 1; k <= 80; ++k)
+    servizio += "stazione, " + std::to_string(1000 * k) + ", 28, 300, 0,0,0, 0,0,0, 0,0,0, 0, 0,0,0, S\r\n";
+  return {righe({"[generale]", "lunghezza percorso, 100000", "[dati]"}), servizio};
+}
 
 void scrivi(const fs::path& cartella, const std::string& nome, const std::string& contenuto) {
   scrivi_file_nuovo(cartella / nome, contenuto);
@@ -86,6 +107,9 @@ void semi_compattazione(const fs::path& cartella) {
         scrivi(cartella, "piccolo_" + std::to_string(j) + "_" + std::to_string(k) + "_" + std::to_string(m),
                seme_compattazione(j, linee_piccole[k], servizi_piccoli[m]));
   scrivi(cartella, "linea_incorporata_servizio_piccolo", seme_compattazione(1, linea, servizi_piccoli[0]));
+  for (const auto& [nome, sorgenti] : {std::pair{"marche_impossibili", marche_impossibili()},
+                                       std::pair{"stazioni_troppe", stazioni_troppe()}})
+    scrivi(cartella, nome, seme_compattazione(1, sorgenti.first, sorgenti.second));
 }
 
 }  // namespace

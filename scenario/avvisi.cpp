@@ -5,6 +5,9 @@
 #include <optional>
 #include <string_view>
 
+#include "compaction/arrotonda.h"
+#include "compaction/memo_indicatori_v_max.h"
+#include "compaction/memo_stazione.h"
 #include "compaction/parole_linea.h"
 #include "compaction/parole_servizio.h"
 #include "scenario/posto_testo.h"
@@ -15,18 +18,32 @@ using std::to_string;
 
 std::string riga_di(const std::string& testo, size_t campo) { return to_string(trova_posto(testo, campo).riga); }
 
+std::string campi(size_t n) { return n == 1 ? "un campo" : to_string(n) + " campi"; }
+
 // ---- Keyword fields that no test accepts ----
 
 // The keywords as the tool itself writes them: only to suggest the nearest
 // one for a misspelt field, never to recognise a record.
-constexpr std::string_view parole_generale[] = {
-    "lunghezza percorso", "progressiva chilometrica uno", "progressiva chilometrica due",
-    "progressiva chilometrica tre", "sfondo uno", "sfondo due", "sfondo tre", "ripetizione segnali 4 codici"};
-constexpr std::string_view parole_dati[] = {"pendenza", "curvas", "curvad", "montagna", "indicatori_vmax",
-                                            "cartello_indicatore"};
-constexpr std::string_view parole_servizio[] = {
-    "percentuale massa frenata", "numero vetture", "velocita", "aderenza", "orologio", "sabbia", "segnale",
-    "rallentamento", "abbattimento", "stazione"};
+constexpr std::string_view parole_generale[] = {"lunghezza percorso",
+                                                "progressiva chilometrica uno",
+                                                "progressiva chilometrica due",
+                                                "progressiva chilometrica tre",
+                                                "sfondo uno",
+                                                "sfondo due",
+                                                "sfondo tre",
+                                                "ripetizione segnali 4 codici"};
+constexpr std::string_view parole_dati[] = {"pendenza", "curvas",          "curvad",
+                                            "montagna", "indicatori_vmax", "cartello_indicatore"};
+constexpr std::string_view parole_servizio[] = {"percentuale massa frenata",
+                                                "numero vetture",
+                                                "velocita",
+                                                "aderenza",
+                                                "orologio",
+                                                "sabbia",
+                                                "segnale",
+                                                "rallentamento",
+                                                "abbattimento",
+                                                "stazione"};
 
 std::string minuscolo(std::string_view t) {
   std::string m(t);
@@ -111,15 +128,16 @@ void parole_sconosciute(const std::string& testo, const esame_sorgente& e,
     const bool spostato = std::any_of(tratti_spostati.begin(), tratti_spostati.end(),
                                       [&](const auto& t) { return i.inizio >= t.first && i.inizio < t.second; });
     // One per line: the fields after an unknown keyword are its record's values.
-    if (spostato || (!out.empty() && out.back().tipo == tipo_avviso::parola_sconosciuta &&
-                     i.inizio < fine_riga_di_avviso))
+    if (spostato ||
+        (!out.empty() && out.back().tipo == tipo_avviso::parola_sconosciuta && i.inizio < fine_riga_di_avviso))
       continue;
     fine_riga_di_avviso = inizio_riga_seguente(testo, i.inizio);
     std::string m = numero(i.testo)
-                        ? "un numero, «" + in_utf8(i.testo) + "», dove il lettore aspetta la parola chiave di un record: "
-                          "il record prima ha un campo di troppo?"
-                        : "«" + in_utf8(i.testo) + "» non è la parola chiave di nessun record: il campo è ignorato" +
-                              spiegazione(i);
+                        ? "un numero, «" + testo_visibile(i.testo) +
+                              "», dove il lettore aspetta la parola chiave di un "
+                              "record, e lo ignora: un campo di troppo nel record prima, o un suo valore andato a capo?"
+                        : "«" + testo_visibile(i.testo) +
+                              "» non è la parola chiave di nessun record: il campo è ignorato" + spiegazione(i);
     out.push_back({tipo_avviso::parola_sconosciuta, i.inizio, std::move(m)});
   }
 }
@@ -132,8 +150,9 @@ void piu_record(const esame_sorgente& e, std::vector<avviso>& out) {
     const record_letto& b = e.record[k];
     if (a.campo_chiave != b.campo_chiave) continue;
     out.push_back({tipo_avviso::piu_record, b.campo_chiave,
-                   "«" + in_utf8(b.chiave) + "» è riconosciuta sia come " + nome_record(a.specie) + " sia come " +
-                       nome_record(b.specie) + ": il lettore legge i campi dell'uno e poi quelli dell'altro"});
+                   "«" + testo_visibile(b.chiave) + "» è riconosciuta sia come " + nome_record(a.specie) +
+                       " sia come " + nome_record(b.specie) +
+                       ": il lettore legge i campi dell'uno e poi quelli dell'altro"});
   }
 }
 
@@ -155,9 +174,9 @@ void ordine(const std::string& testo, const esame_sorgente& e, std::initializer_
                                       ? "le stazioni vanno in ordine di posizione crescente"
                                       : "le posizioni di un profilo devono crescere; qui il valore precedente vale "
                                         "ancora per una cella e il nuovo vale da dove il profilo era arrivato";
-      out.push_back({tipo_avviso::fuori_ordine, r.valori[0].inizio,
-                     chi + " viene dopo un record dello stesso tipo a " + to_string(prima) + " m" + dove + ": " +
-                         effetto});
+      out.push_back(
+          {tipo_avviso::fuori_ordine, r.valori[0].inizio,
+           chi + " viene dopo un record dello stesso tipo a " + to_string(prima) + " m" + dove + ": " + effetto});
     } else if (ora == prima && ora > 25 && r.specie != specie_record::stazione) {
       out.push_back({tipo_avviso::fuori_ordine, r.valori[0].inizio,
                      chi + " ha la stessa posizione del record precedente dello stesso tipo" + dove +
@@ -176,10 +195,9 @@ void curve(const std::string& testo, const esame_sorgente& e, std::vector<avviso
     if (ultima) {
       const int64_t fine_prima = int64_t{ultima->valori[0].numero} + ultima->valori[1].numero;
       if (p < fine_prima) {
-        const std::string effetto = fine <= fine_prima
-                                        ? "questa non cambia nulla"
-                                        : "questa gira solo i metri da " + to_string(fine_prima + 1) + " a " +
-                                              to_string(fine);
+        const std::string effetto =
+            fine <= fine_prima ? "questa non cambia nulla"
+                               : "questa gira solo i metri da " + to_string(fine_prima + 1) + " a " + to_string(fine);
         out.push_back({tipo_avviso::curva_sovrapposta, r.valori[0].inizio,
                        "la curva a " + to_string(p) + " m comincia prima della fine della curva della riga " +
                            riga_di(testo, ultima->campo_chiave) + " (a " + to_string(fine_prima) +
@@ -206,7 +224,10 @@ std::optional<size_t> resto_della_riga(const std::string& testo, size_t da) {
 
 void campi_spostati(const std::string& testo, const esame_sorgente& e, std::vector<avviso>& out,
                     std::vector<std::pair<size_t, size_t>>& tratti) {
-  for (const record_letto& r : e.record) {
+  for (size_t k = 0; k < e.record.size(); ++k) {
+    const record_letto& r = e.record[k];
+    // A keyword accepted by more than one test: the next record reads on.
+    if (k + 1 < e.record.size() && e.record[k + 1].campo_chiave == r.campo_chiave) continue;
     const std::optional<size_t> resto = resto_della_riga(testo, r.fine);
     if (!resto || r.valori.empty()) continue;
     tratti.emplace_back(*resto, inizio_riga_seguente(testo, *resto));
@@ -219,8 +240,8 @@ void campi_spostati(const std::string& testo, const esame_sorgente& e, std::vect
     else if (con_testo)
       m = "un testo finisce alla prima virgola: quel che segue è letto come un nuovo record";
     else
-      m = std::string(nome_record(r.specie)) + " ha " + to_string(r.valori.size()) +
-          " campi di valore e la riga va oltre l'ultimo: da qui il lettore comincia un nuovo record";
+      m = std::string(nome_record(r.specie)) + " ha " + campi(r.valori.size()) +
+          " di valore e la riga va oltre l'ultimo: da qui il lettore comincia un nuovo record";
     out.push_back({tipo_avviso::campi_spostati, *resto, std::move(m)});
   }
 }
@@ -236,10 +257,27 @@ void fine_riga(const std::string& testo, std::vector<avviso>& out) {
     if (quante++ == 0) prima = i;
   }
   if (quante == 0) return;
-  std::string m = "fine riga che non è CR LF: il lettore riconosce come fine riga solo la coppia CR LF, per lui "
-                  "questa riga continua nella seguente";
-  if (quante > 1) m += " (come in altri " + to_string(quante - 1) + " punti del file)";
+  std::string m =
+      "fine riga che non è CR LF: il lettore riconosce come fine riga solo la coppia CR LF, per lui "
+      "questa riga continua nella seguente";
+  if (quante == 2) m += " (come in un altro punto del file)";
+  if (quante > 2) m += " (come in altri " + to_string(quante - 1) + " punti del file)";
   out.push_back({tipo_avviso::fine_riga, prima, std::move(m)});
+}
+
+// ---- Stations over boards ----
+
+// The cell a station marks, as the station step computes it; none for kinds
+// of 25 and above, or when its fields were not all read.
+std::optional<int64_t> cella_stazione(const record_letto& r) {
+  if (r.valori.size() < 6 || r.valori[1].numero >= 25) return std::nullopt;
+  try {
+    const estremi_stazione x = calcola_estremi(static_cast<uint8_t>(r.valori[1].numero), r.valori[0].numero,
+                                               r.valori[2].numero, static_cast<uint8_t>(r.valori[5].numero));
+    return static_cast<int64_t>(arrotonda(x.fine / 50.0 - 1.0));
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
 }
 
 void ordina(std::vector<avviso>& a) {
@@ -274,5 +312,27 @@ std::vector<avviso> avvisi_servizio(const std::string& testo, const esame_sorgen
   piu_record(e, out);
   ordine(testo, e, {specie_record::velocita, specie_record::aderenza, specie_record::stazione}, out);
   ordina(out);
+  return out;
+}
+
+std::vector<avviso> avvisi_incrociati(const std::string& testo_linea, const esame_sorgente& linea,
+                                      const esame_sorgente& servizio) {
+  std::vector<avviso> out;
+  for (const record_letto& st : servizio.record) {
+    if (st.specie != specie_record::stazione) continue;
+    const std::optional<int64_t> c = cella_stazione(st);
+    if (!c) continue;
+    for (const record_letto& b : linea.record) {
+      const bool cartello = b.specie == specie_record::cartello || b.specie == specie_record::indicatori_v_max;
+      if (!cartello || b.valori.empty() || cella_cartello(b.valori[0].numero) != *c) continue;
+      const std::string nome = st.valori.size() > 16 ? " «" + testo_visibile(st.valori[16].testo) + "»" : "";
+      out.push_back({tipo_avviso::stazione_su_cartello, st.campo_chiave,
+                     "la stazione" + nome + " segna la cella " + to_string(*c) + ", che è quella " +
+                         (b.specie == specie_record::cartello ? "del cartello indicatore" : "dell'indicatore") +
+                         " della riga " + riga_di(testo_linea, b.campo_chiave) +
+                         " della descrizione della linea: la stazione la prende senza controllo e il cartello "
+                         "sparisce dai file"});
+    }
+  }
   return out;
 }

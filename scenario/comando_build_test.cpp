@@ -28,7 +28,7 @@ struct prova_build {
     scrivi_file_nuovo(c.percorso / "linea.txt", linea);
     scrivi_file_nuovo(c.percorso / "servizio.txt", servizio);
   }
-  esito_comando build(std::vector<std::string> altri = {}) const {
+  risposta_comando build(std::vector<std::string> altri = {}) const {
     std::vector<std::string> a = {"build", "linea.txt", "servizio.txt", "-o", "uscita"};
     a.insert(a.end(), altri.begin(), altri.end());
     return esegui_scenario(c.percorso, a);
@@ -52,7 +52,7 @@ std::string cartelli(int quanti, int da) {
 
 TEST(ComandoBuild, SorgentiCorretteSenzaDiagnostiche) {
   const prova_build p(linea_prova_build, servizio_prova_build);
-  const esito_comando e = p.build();
+  const risposta_comando e = p.build();
   EXPECT_EQ(e.stato, 0);
   EXPECT_EQ(e.errori, "");
   for (const char* f : {"Corvignasco_Tirlo_linea.dat", "Corvignasco_Tirlo_2604.sim", "Corvignasco_Tirlo_2604.dat"}) {
@@ -83,49 +83,144 @@ std::vector<caso_codice> casi_codice() {
       {"ripetizione_prima", cambia(L, "    0    ,0", "    30    ,0"), S, 3, "linea.txt:9:34", {"prima", "30"}, 1},
       {"ripetizione_seconda", cambia(L, "    0    ,0", "    0    ,30"), S, 4, "linea.txt:9:40", {"seconda", "30"}, 1},
       {"ripetizione_codici", cambia(L, "segnali 4 codici", "segnali codici"), S, 5, "linea.txt:9:1", {"4", "9"}, 1},
-      {"cartello_occupato", cambia(L, "cartello_indicatore,  2900", "cartello_indicatore,  1550"), S, 6,
-       "linea.txt:22:23", {"1550", "cella 32", "indicatore di velocità massima"}, 1},
-      {"abbattimento_occupato", L, cambia(S, "[rallentamenti]", "abbattimento,  300,  3\n[rallentamenti]"), 7,
-       "servizio.txt:14:16", {"300", "cella 6", "CORVIGNASCO"}, 1},
+      {"cartello_occupato",
+       cambia(L, "cartello_indicatore,  2900", "cartello_indicatore,  1550"),
+       S,
+       6,
+       "linea.txt:22:23",
+       {"1550", "cella 32", "indicatore di velocità massima"},
+       1},
+      {"abbattimento_occupato",
+       L,
+       cambia(S, "[rallentamenti]", "abbattimento,  300,  3\n[rallentamenti]"),
+       7,
+       "servizio.txt:14:16",
+       {"300", "cella 6", "CORVIGNASCO"},
+       1},
       {"stazione_griglia", L, cambia(S, "13900", "13925"), 8, "servizio.txt:13:13", {"13925", "50"}, 1},
       {"stazione_lunghezza", L, cambia(S, "12,  500", "12,  550"), 9, "servizio.txt:13:25", {"550", "100"}, 1},
-      {"stazioni_troppe", cambia(L, fine_l, cartelli(76, 14500) + fine_l), S, 10, "servizio.txt:12:1",
-       {"78", "al più 0 stazioni"}, 1},
-      {"passo_segnale", cambia(L, fine_l, cartelli(2, 8400) + fine_l),
-       cambia(S, codici, "segnale,    8500,   1, 4, 0,  0, 0,    0,  0,0,0, 0\n" + codici), 11, "scenario",
-       {"cella 171", "8550 m"}, 1},
+      {"stazioni_troppe",
+       cambia(L, fine_l, cartelli(76, 14500) + fine_l),
+       S,
+       10,
+       "servizio.txt:12:1",
+       {"78", "al più 0 stazioni"},
+       1},
+      {"passo_segnale",
+       cambia(L, fine_l, cartelli(2, 8400) + fine_l),
+       cambia(S, codici, "segnale,    8500,   1, 4, 0,  0, 0,    0,  0,0,0, 0\n" + codici),
+       11,
+       "scenario",
+       {"cella 171", "8550 m"},
+       1},
       {"passo_inizio", cambia(L, fine_l, cartelli(3, 9850) + fine_l), S, 12, "scenario", {"cella 205", "10250 m"}, 1},
-      {"passo_interno", cambia(L, fine_l, cartelli(1, 10550) + cartelli(1, 10650) + fine_l), S, 13, "scenario",
-       {"cella 213", "10650 m"}, 1},
-      {"fuori_linea", cambia(L, "pendenza,  9000", "pendenza,  99000"), S, 15, "linea.txt:16:12",
-       {"99000", "26900"}, 1},
+      {"passo_interno",
+       cambia(L, fine_l, cartelli(1, 10550) + cartelli(1, 10650) + fine_l),
+       S,
+       13,
+       "scenario",
+       {"cella 213", "10650 m"},
+       1},
+      {"fuori_linea",
+       cambia(L, "pendenza,  9000", "pendenza,  99000"),
+       S,
+       15,
+       "linea.txt:16:12",
+       {"99000", "26900"},
+       1},
       {"fuori_stazione", L, cambia(S, "13900, 12", "26500, 12"), 15, "servizio.txt:13:13", {"26500", "26200"}, 1},
-      {"segnale_occupato", L, cambia(S, "segnale,   13250", "segnale,   14050"), 16, "servizio.txt:19:12",
-       {"14050", "cella 282", "ROSDINA"}, 1},
-      {"avviso_occupato", L, cambia(S, "[segnali]", "rallentamento,   15250,    50,  100, 0,  1,  0\n[segnali]"), 17,
-       "servizio.txt:16:18", {"avviso", "15250", "cella 282"}, 1},
-      {"inizio_occupato", L, cambia(S, "[segnali]", "rallentamento,   14050,    50,  100, 0,  1,  0\n[segnali]"), 18,
-       "servizio.txt:16:18", {"comincia", "cella 282"}, 1},
-      {"fine_occupata", L, cambia(S, "[segnali]", "rallentamento,   13500,    50,  550, 0,  1,  0\n[segnali]"), 19,
-       "servizio.txt:16:18", {"finisce", "550", "cella 282"}, 1},
-      {"avvicinamento_occupato", L,
-       cambia(S, "[segnali]", "rallentamento,   2475,    50,  100, 0,  1,  0\n[segnali]"), 20, "servizio.txt:16:18",
-       {"da 23 a 26", "suo stesso avviso"}, 1},
-      {"indicatore_occupato", cambia(L, "[indicazioni]", "indicatori_vmax,  1560,  1, 1, 1, 0, , , , 0\n[indicazioni]"),
-       S, 21, "linea.txt:21:19", {"1560", "cella 32"}, 1},
-      {"stazioni_vicine", L, cambia(S, "13900, 12", "900, 12"), 22, "servizio.txt:13:13",
-       {"650", "CORVIGNASCO", "350", "700"}, 1},
-      {"stazione_iniziale", L, cambia(S, "0,  2,  700", "0,  2,  100"), 24, "servizio.txt:12:17",
-       {"categoria 2", "50 m", "100 m"}, 1},
-      {"campo_stretto", L, cambia(S, "0,  2,  700,  0,", "0,  2,  700,  256,"), 25, "servizio.txt:12:31",
-       {"256", "campo 4 della stazione", "da 0 a 255"}, 1},
-      {"campo_non_numerico", L, cambia(S, "velocita,    1500,   135", "velocita,    1500,   l35"), 25,
-       "servizio.txt:10:22", {"«l35»", "numero intero"}, 1},
-      {"pendenza_eccessiva", cambia(L, "9000,   3", "9000,   300"), S, 25, "linea.txt:16:20", {"300", "-100", "155"}, 1},
-      {"velocita_eccessiva", L, cambia(S, "1500,   135", "1500,   1280"), 25, "servizio.txt:10:22", {"1280", "1277"}, 1},
+      {"segnale_occupato",
+       L,
+       cambia(S, "segnale,   13250", "segnale,   14050"),
+       16,
+       "servizio.txt:19:12",
+       {"14050", "cella 282", "ROSDINA"},
+       1},
+      {"avviso_occupato",
+       L,
+       cambia(S, "[segnali]", "rallentamento,   15250,    50,  100, 0,  1,  0\n[segnali]"),
+       17,
+       "servizio.txt:16:18",
+       {"avviso", "15250", "cella 282"},
+       1},
+      {"inizio_occupato",
+       L,
+       cambia(S, "[segnali]", "rallentamento,   14050,    50,  100, 0,  1,  0\n[segnali]"),
+       18,
+       "servizio.txt:16:18",
+       {"comincia", "cella 282"},
+       1},
+      {"fine_occupata",
+       L,
+       cambia(S, "[segnali]", "rallentamento,   13500,    50,  550, 0,  1,  0\n[segnali]"),
+       19,
+       "servizio.txt:16:18",
+       {"finisce", "550", "cella 282"},
+       1},
+      {"avvicinamento_occupato",
+       L,
+       cambia(S, "[segnali]", "rallentamento,   2475,    50,  100, 0,  1,  0\n[segnali]"),
+       20,
+       "servizio.txt:16:18",
+       {"da 23 a 26", "suo stesso avviso"},
+       1},
+      {"indicatore_occupato",
+       cambia(L, "[indicazioni]", "indicatori_vmax,  1560,  1, 1, 1, 0, , , , 0\n[indicazioni]"),
+       S,
+       21,
+       "linea.txt:21:19",
+       {"1560", "cella 32"},
+       1},
+      {"stazioni_vicine",
+       L,
+       cambia(S, "13900, 12", "900, 12"),
+       22,
+       "servizio.txt:13:13",
+       {"650", "CORVIGNASCO", "350", "700"},
+       1},
+      {"stazione_iniziale",
+       L,
+       cambia(S, "0,  2,  700", "0,  2,  100"),
+       24,
+       "servizio.txt:12:17",
+       {"categoria 2", "50 m", "100 m"},
+       1},
+      {"campo_stretto",
+       L,
+       cambia(S, "0,  2,  700,  0,", "0,  2,  700,  256,"),
+       25,
+       "servizio.txt:12:31",
+       {"256", "campo 4 della stazione", "da 0 a 255"},
+       1},
+      {"campo_non_numerico",
+       L,
+       cambia(S, "velocita,    1500,   135", "velocita,    1500,   l35"),
+       25,
+       "servizio.txt:10:22",
+       {"«l35»", "numero intero"},
+       1},
+      {"pendenza_eccessiva",
+       cambia(L, "9000,   3", "9000,   300"),
+       S,
+       25,
+       "linea.txt:16:20",
+       {"300", "-100", "155"},
+       1},
+      {"velocita_eccessiva",
+       L,
+       cambia(S, "1500,   135", "1500,   1280"),
+       25,
+       "servizio.txt:10:22",
+       {"1280", "1277"},
+       1},
       {"senza_generale", cambia(L, "[generale]", "[general]"), S, 102, "linea.txt:1:1", {"«[generale]»"}, 2},
-      {"senza_lunghezza", cambia(L, "lunghezza percorso,    20000\n", ""), S, 102, "linea.txt:1:1",
-       {"lunghezza del percorso"}, 2},
+      {"senza_lunghezza",
+       cambia(L, "lunghezza percorso,    20000\n", ""),
+       S,
+       102,
+       "linea.txt:1:1",
+       {"lunghezza del percorso"},
+       2},
       {"curva_senza_classe", cambia(L, "curvad3", "curvad7"), S, 103, "linea.txt:12:1", {"«curvad7»", "da 1 a 6"}, 1},
       {"curva_lunghissima", cambia(L, "6000,  900", "6000,  900000"), S, 103, "linea.txt:12:18", {"27000"}, 1},
   };
@@ -134,7 +229,7 @@ std::vector<caso_codice> casi_codice() {
 TEST(ComandoBuild, OgniCodiceConPostoEParole) {
   for (const caso_codice& k : casi_codice()) {
     SCOPED_TRACE(k.nome);
-    const esito_comando e = prova_build(k.linea, k.servizio).build();
+    const risposta_comando e = prova_build(k.linea, k.servizio).build();
     EXPECT_EQ(e.stato, k.stato) << e.errori;
     const std::string riga = riga_con(e.errori, ": errore " + std::to_string(k.codice) + ": ");
     EXPECT_EQ(riga.rfind(k.dove + ": errore ", 0), 0u) << e.errori;
@@ -144,25 +239,25 @@ TEST(ComandoBuild, OgniCodiceConPostoEParole) {
 
 // Under a located error stand the source line and a caret under the field.
 TEST(ComandoBuild, RigaEAccentoSottoIlCampo) {
-  const esito_comando e = prova_build(cambia(linea_prova_build, "pendenza,  9000", "pendenza,  99000"),
-                                      servizio_prova_build)
-                              .build();
+  const prova_build p(cambia(linea_prova_build, "pendenza,  9000", "pendenza,  99000"), servizio_prova_build);
+  const risposta_comando e = p.build();
   EXPECT_NE(e.errori.find("linea.txt:16:12: errore 15: la pendenza a 99000 m è oltre la fine del percorso"
                           ": la posizione più lontana ammessa è 26900 m (percorso di 20000 m, ultima cella 540)\n"
                           " 16 | pendenza,  99000,   3\n"
                           "    |            ^~~~~\n"),
             std::string::npos)
       << e.errori;
+  // The files are written all the same, and the output says so.
   EXPECT_NE(e.errori.find("i file binari sono stati scritti comunque"), std::string::npos);
-  EXPECT_TRUE(fs::exists(fs::path(e.uscita.substr(e.uscita.find("scritto: ") + 9, e.uscita.find('\n') - 9))));
+  EXPECT_NE(e.uscita.find("scritto: uscita/Corvignasco_Tirlo_2604.dat\n"), std::string::npos);
+  EXPECT_TRUE(fs::exists(p.c.percorso / "uscita" / "Corvignasco_Tirlo_2604.dat"));
 }
 
 // A code that a later one overwrote is reported too, in the order they arose.
 TEST(ComandoBuild, CodiceDelCaricamentoSostituitoDalPasso) {
-  const esito_comando e =
-      prova_build(cambia(linea_prova_build, "[fine]", cartelli(3, 9850) + "[fine]"),
-                  cambia(servizio_prova_build, "segnale,   13250", "segnale,   14050"))
-          .build();
+  const risposta_comando e = prova_build(cambia(linea_prova_build, "[fine]", cartelli(3, 9850) + "[fine]"),
+                                         cambia(servizio_prova_build, "segnale,   13250", "segnale,   14050"))
+                                 .build();
   EXPECT_EQ(e.stato, 1);
   const size_t c16 = e.errori.find("servizio.txt:19:12: errore 16: "), c12 = e.errori.find("scenario: errore 12: ");
   ASSERT_NE(c16, std::string::npos) << e.errori;
@@ -172,9 +267,9 @@ TEST(ComandoBuild, CodiceDelCaricamentoSostituitoDalPasso) {
 }
 
 TEST(ComandoBuild, ControlloFataleNessunFile) {
-  const prova_build p(linea_prova_build,
-                      cambia(servizio_prova_build, "[codici]", "segnale,    0,   1, 4, 0,  0, 0,    0,  0,0,0, 0\n[codici]"));
-  const esito_comando e = p.build();
+  const prova_build p(linea_prova_build, cambia(servizio_prova_build, "[codici]",
+                                                "segnale,    0,   1, 4, 0,  0, 0,    0,  0,0,0, 0\n[codici]"));
+  const risposta_comando e = p.build();
   EXPECT_EQ(e.stato, 2);
   EXPECT_NE(e.errori.find("Errore n. 1250"), std::string::npos) << e.errori;
   EXPECT_NE(e.errori.find("servizio.txt:20:1: nota: la cella 1"), std::string::npos) << e.errori;
@@ -194,12 +289,13 @@ TEST(ComandoBuild, GuastiDiEsecuzione) {
       {"uscita_non_cartella", {"build", "linea.txt", "servizio.txt", "-o", "file/sotto"}, "file/sotto"},
       {"uscita_sulla_sorgente", {"build", "linea.txt", "Corvignasco_Tirlo_2604.sim", "-o", "."}, "sorgenti"},
       {"nome_con_barra", {"build", "linea.txt", "servizio.txt", "--route", "a/b"}, "«/»"},
+      {"nome_non_ascii", {"build", "linea.txt", "servizio.txt", "--train", "26\xC3\xA0" "04"}, "ASCII"},
       {"opzione_sconosciuta", {"build", "linea.txt", "servizio.txt", "--non-esiste"}, "--non-esiste"},
   };
   scrivi_file_nuovo(p.c.percorso / "Corvignasco_Tirlo_2604.sim", servizio_prova_build);
   for (const auto& k : casi) {
     SCOPED_TRACE(k.nome);
-    const esito_comando e = esegui_scenario(p.c.percorso, k.argomenti);
+    const risposta_comando e = esegui_scenario(p.c.percorso, k.argomenti);
     EXPECT_EQ(e.stato, 2);
     EXPECT_NE(e.errori.find(k.parola), std::string::npos) << e.errori;
   }
@@ -225,7 +321,7 @@ TEST(ComandoBuild, OpzioniPrimaODopoGliArgomenti) {
         std::vector<std::string>{"build", "linea.txt", "--route=R", "servizio.txt", "--train", "9", "-o", "u1"},
         std::vector<std::string>{"build", "--route", "R", "--train", "9", "-o", "u1", "--", "linea.txt",
                                  "servizio.txt"}}) {
-    const esito_comando e = esegui_scenario(p.c.percorso, a);
+    const risposta_comando e = esegui_scenario(p.c.percorso, a);
     EXPECT_EQ(e.stato, 0) << e.errori;
     EXPECT_TRUE(fs::exists(p.c.percorso / "u1" / "R_9.sim"));
     fs::remove_all(p.c.percorso / "u1");
@@ -234,7 +330,7 @@ TEST(ComandoBuild, OpzioniPrimaODopoGliArgomenti) {
 
 TEST(ComandoBuild, SenzaTracciatoNessunFileDiAllineamento) {
   const prova_build p(linea_prova_build, servizio_prova_build);
-  const esito_comando e = p.build({"--no-alignment"});
+  const risposta_comando e = p.build({"--no-alignment"});
   EXPECT_EQ(e.stato, 0) << e.errori;
   EXPECT_EQ(e.errori, "");  // curves are passed over field by field, without a warning
   EXPECT_FALSE(fs::exists(p.c.percorso / "uscita" / "Corvignasco_Tirlo_linea.dat"));
@@ -253,7 +349,7 @@ TEST(ComandoBuild, JsonUnSoloDocumento) {
       {cambia(linea_prova_build, "[generale]", "[general]"), 2, 102, "errore"},
   };
   for (const auto& k : casi) {
-    const esito_comando e = prova_build(k.linea, servizio_prova_build).build({"--json"});
+    const risposta_comando e = prova_build(k.linea, servizio_prova_build).build({"--json"});
     EXPECT_EQ(e.stato, k.stato);
     EXPECT_EQ(e.errori, "");
     const nlohmann::json j = nlohmann::json::parse(e.uscita);
@@ -268,7 +364,8 @@ TEST(ComandoBuild, JsonUnSoloDocumento) {
   }
 }
 
-// The tool's own sources through the command give the same bytes as the tool.
+// The tool's own sources, as `scenario example` writes them, give through the
+// command the same bytes as the tool.
 TEST(ComandoBuild, StessiByteDelloStrumento) {
   cartella_prova strumento, autore;
   stato_scenario s;
@@ -279,9 +376,8 @@ TEST(ComandoBuild, StessiByteDelloStrumento) {
   ASSERT_EQ(s.codice_errore, 0);
 
   const std::string linea = nome_descrizione_linea(s), servizio = nome_descrizione_servizio(s);
-  scrivi_file_nuovo(autore.percorso / linea, testo_documento(righe_linea()));
-  scrivi_file_nuovo(autore.percorso / servizio, testo_documento(righe_treno()));
-  const esito_comando e = esegui_scenario(autore.percorso, {"build", linea, servizio, "-o", "uscita"});
+  ASSERT_EQ(esegui_scenario(autore.percorso, {"example", "-o", "."}).stato, 0);
+  const risposta_comando e = esegui_scenario(autore.percorso, {"build", linea, servizio, "-o", "uscita"});
   EXPECT_EQ(e.stato, 0) << e.errori;
   EXPECT_EQ(e.errori, "");
   for (const std::string& f : {nome_file_allineamento(s), nome_file_scenario(s), nome_file_celle(s)})

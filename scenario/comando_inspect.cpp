@@ -1,6 +1,7 @@
 // `scenario inspect`: the summary of a scenario's three binary files, all of
 // them as JSON, or the files written back from such a JSON document.
 #include <CLI/CLI.hpp>
+#include <filesystem>
 #include <iostream>
 
 #include "app/file_nuovo.h"
@@ -29,7 +30,9 @@ void da_json_a_file(const opzioni_inspect& o) {
   } catch (const json_scenario::parse_error& e) {
     throw guasto_esecuzione(o.da_json + ": JSON non valido: " + e.what());
   }
-  scrivi_file_scenario_in(o.uscita, da_json(j));
+  const file_scenario f = da_json(j);
+  std::filesystem::create_directories(o.uscita);
+  scrivi_file_scenario_in(o.uscita, f);
 }
 
 int esegui_inspect(const opzioni_inspect& o) {
@@ -63,6 +66,6 @@ void registra_inspect(CLI::App& app, int* stato) {
   c->add_option("--train", o->treno, "numero del treno (nome dei file)")->capture_default_str();
   c->add_flag("--json", o->json, "scrive tutto come un documento JSON");
   c->add_option("--from-json", o->da_json, "riscrive i tre file dal documento JSON indicato (con -o)");
-  c->add_option("-o,--output", o->uscita, "cartella in cui --from-json scrive i file");
+  c->add_option("-o,--output", o->uscita, "cartella in cui --from-json scrive i file (creata se manca)");
   c->callback([o, stato] { *stato = esegui_inspect(*o); });
 }

@@ -36,7 +36,7 @@ void registra_plot(CLI::App& app, int* stato) {
   CLI::App* c = app.add_subcommand(
       "plot",
       "Disegna in un file SVG la pianta del tracciato (in scala, nord in alto) con stazioni, segnali, gallerie e "
-      "rallentamenti, e sotto i profili di velocita' massima e di pendenza.");
+      "rallentamenti, e sotto i profili di velocità massima e di pendenza.");
   c->add_option("cartella", o->cartella, "cartella con i file binari")->required();
   c->add_option("--route", o->linea, "nome della linea (nome dei file)")->capture_default_str();
   c->add_option("--train", o->treno, "numero del treno (nome dei file)")->capture_default_str();

@@ -5,7 +5,7 @@
 
 #include "app/file_nuovo.h"
 #include "scenario/comandi.h"
-#include "scenario/comando_prova.h"
+#include "scenario/esegui_prova.h"
 #include "scenario/scenario_prova.h"
 #include "supporto_prove/cartella_prova.h"
 
@@ -14,8 +14,8 @@ namespace {
 TEST(ComandoPlot, ScriveIlDisegno) {
   const costruzione_prova& c = costruzione_incorporata();
   cartella_prova lavoro;
-  const esito_comando r =
-      esegui("plot " + tra_apici(c.cartella.percorso) + " -o " + tra_apici(lavoro.percorso / "t.svg"), lavoro.percorso);
+  const risposta_comando r =
+      esegui_scenario(lavoro.percorso, {"plot", c.cartella.percorso.string(), "-o", "t.svg"});
   ASSERT_EQ(r.stato, stato_uscita::riuscita) << r.errori;
   const std::string svg = leggi_file(lavoro.percorso / "t.svg");
   EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
@@ -28,8 +28,8 @@ TEST(ComandoPlot, FileGuastoNessunDisegno) {
   scrivi_file_nuovo(guasta.percorso / "Corvignasco_Tirlo_2604.sim", c.scenario);
   scrivi_file_nuovo(guasta.percorso / "Corvignasco_Tirlo_2604.dat", c.celle + "x");
   cartella_prova lavoro;
-  const esito_comando r =
-      esegui("plot " + tra_apici(guasta.percorso) + " -o " + tra_apici(lavoro.percorso / "x.svg"), lavoro.percorso);
+  const risposta_comando r =
+      esegui_scenario(lavoro.percorso, {"plot", guasta.percorso.string(), "-o", "x.svg"});
   EXPECT_EQ(r.stato, stato_uscita::interrotta);
   EXPECT_NE(r.errori.find("scenario plot: Corvignasco_Tirlo_2604.dat: 1 byte in eccesso dal byte 33015"),
             std::string::npos)

@@ -1,5 +1,7 @@
 #include "scenario/costruzione.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <exception>
 #include <system_error>
@@ -33,12 +35,15 @@ struct cartella_temporanea {
   cartella_temporanea& operator=(const cartella_temporanea&) = delete;
 };
 
-// A route name or a train number becomes part of file names: it may not be
-// empty or hold a path separator or a NUL.
+// A route name or a train number forms file names and is stored as a
+// Windows-1252 text of the scenario file: printable ASCII only, which is the
+// same in both, and no path separator.
 void controlla_nome(const std::string& nome, const char* cosa) {
   if (nome.empty()) throw guasto_esecuzione(std::string(cosa) + " non può essere vuoto");
-  if (nome.find_first_of(std::string("/\0", 2)) != std::string::npos)
-    throw guasto_esecuzione(std::string(cosa) + " «" + nome + "» non può contenere «/»: forma dei nomi di file");
+  const bool ammesso = std::all_of(nome.begin(), nome.end(), [](char c) { return c >= ' ' && c <= '~' && c != '/'; });
+  if (!ammesso)
+    throw guasto_esecuzione(std::string(cosa) + " «" + nome +
+                            "» può avere solo caratteri ASCII stampabili, senza «/»: forma i nomi dei file");
 }
 
 std::string leggi_sorgente(const fs::path& p) {

@@ -16,8 +16,8 @@
 #include "app/stato_scenario.h"
 
 struct richiesta_costruzione {
-  std::filesystem::path linea;     // the author's line description
-  std::filesystem::path servizio;  // the author's service description
+  std::filesystem::path linea;         // the author's line description
+  std::filesystem::path servizio;      // the author's service description
   std::filesystem::path uscita = ".";  // created when missing
   std::string nome_linea = nome_linea_scenario;
   std::string numero_treno = numero_treno_scenario;
@@ -25,13 +25,13 @@ struct richiesta_costruzione {
 };
 
 struct risultato_costruzione {
-  stato_scenario s;  // as the build left it
-  bool avviata = false;  // the sources were read and the driver started
-  std::string testo_linea;     // the sources as read (empty when unreadable)
+  stato_scenario s;         // as the build left it
+  bool avviata = false;     // the sources were read and the driver started
+  std::string testo_linea;  // the sources as read (empty when unreadable)
   std::string testo_servizio;
   std::vector<std::filesystem::path> scritti;  // binary files written into the output folder, in order
-  std::optional<std::string> fatale;  // the number a fatal check gave to `errore`
-  std::optional<std::string> guasto;  // a run-time failure: an unusable name, source or folder, no cells, ...
+  std::optional<std::string> fatale;           // the number a fatal check gave to `errore`
+  std::optional<std::string> guasto;           // a run-time failure: an unusable name, source or folder, no cells, ...
   // Codes that a later code overwrote, each as the state of the step that
   // recorded it run alone on the same sources, in the order they arose: the
   // line half of the loader when it recorded a code and the load went on

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "compaction/caricamento.h"
+#include "scenario/codifica_testo.h"
 #include "scenario/posto_testo.h"
 
 namespace {
@@ -21,7 +22,7 @@ void stampa_riga(std::ostream& out, const luogo& dove, const sorgenti& f) {
   const posto_testo p = trova_posto(f.testo(dove.sorgente), dove.campo);
   const std::string numero = std::to_string(p.riga);
   const std::string margine(numero.size() + 1, ' ');
-  out << ' ' << numero << " | " << in_utf8(p.testo_riga) << '\n';
+  out << ' ' << numero << " | " << testo_visibile(p.testo_riga) << '\n';
   std::string sotto;
   for (size_t i = 0; i + 1 < p.colonna && i < p.testo_riga.size(); ++i) sotto += p.testo_riga[i] == '\t' ? '\t' : ' ';
   out << margine << " | " << sotto << '^' << std::string(p.larghezza - 1, '~') << '\n';
@@ -29,8 +30,10 @@ void stampa_riga(std::ostream& out, const luogo& dove, const sorgenti& f) {
 
 nlohmann::json luogo_json(const luogo& dove, const sorgenti& f) {
   const posto_testo p = trova_posto(f.testo(dove.sorgente), dove.campo);
-  return {{"file", f.nome(dove.sorgente)}, {"riga", p.riga}, {"colonna", p.colonna},
-          {"testo_riga", in_utf8(p.testo_riga)}};
+  return {{"file", f.nome(dove.sorgente)},
+          {"riga", p.riga},
+          {"colonna", p.colonna},
+          {"testo_riga", utf8_da_1252(p.testo_riga)}};
 }
 
 }  // namespace

@@ -29,11 +29,11 @@ enum class gravita { errore, avviso };
 
 struct diagnostica {
   gravita livello = gravita::errore;
-  int32_t codice = 0;                // the failure code of an error; 0 when it has none
-  std::string tipo;                  // a short name of the kind, for JSON readers
+  int32_t codice = 0;  // the failure code of an error; 0 when it has none
+  std::string tipo;    // a short name of the kind, for JSON readers
   std::optional<luogo> dove;
-  std::optional<int64_t> metri;      // the route position tied to the code, when it has one
-  std::string messaggio;             // UTF-8
+  std::optional<int64_t> metri;  // the route position tied to the code, when it has one
+  std::string messaggio;         // UTF-8
   std::vector<nota> note;
 };
 

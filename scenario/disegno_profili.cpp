@@ -114,7 +114,9 @@ void disegna_griglia_y(tela_svg& tela, const asse_x& ax, double da, double a, do
 }
 
 void titolo_pannello(tela_svg& tela, const asse_x& ax, double alto, const std::string& t) {
-  tela.testo(ax.sinistra, alto - 8, t, "font-size=\"13\" font-weight=\"bold\" fill=\"#222222\"");
+  tela.testo(ax.sinistra, alto - 8, t,
+             "font-size=\"13\" font-weight=\"bold\" fill=\"#222222\" stroke=\"#ffffff\" stroke-width=\"4\" "
+             "stroke-linejoin=\"round\" paint-order=\"stroke\"");
 }
 
 // The stretch beyond the route length, shaded: the margin of every build.
@@ -228,7 +230,8 @@ double disegna_profili(tela_svg& tela, const file_scenario& f, double alto, doub
   const double inizio_pendenza = pannello_velocita(tela, ax, f, tacche, inizio_velocita) + 22;
   const double fondo = pannello_pendenza(tela, ax, f, tacche, inizio_pendenza);
   disegna_stazioni(tela, ax, f, alto,
-                   {{alto + fascia_nomi, inizio_velocita + altezza_velocita},
+                   {{alto + fascia_nomi, alto + fascia_nomi + 6},
+                    {inizio_velocita, inizio_velocita + altezza_velocita},
                     {inizio_pendenza, inizio_pendenza + altezza_pendenza}});
   return fondo;
 }

@@ -140,7 +140,7 @@ const char* nome_tipo_cella(uint8_t tipo_cella) {
     case tipo::inizio_rallentamento: return "inizio di rallentamento";
     case tipo::avviso_rallentamento: return "avviso di rallentamento";
     case tipo::avvicinamento_rallentamento: return "avvicinamento di rallentamento";
-    case tipo::indicatore_v_max: return "indicatore di velocita' massima";
+    case tipo::indicatore_v_max: return "indicatore di velocità massima";
     case tipo::stazione: return "stazione";
     case tipo::marca_galleria: return "marca di galleria";
     case tipo::abbattimento: return "abbattimento";

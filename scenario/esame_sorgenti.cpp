@@ -57,8 +57,10 @@ const std::vector<forma_record>& forme_servizio() {
       {annuncia_segnale, specie_record::segnale, std::vector<larghezza>(11, i32)},
       {annuncia_rallentamento, specie_record::rallentamento, std::vector<larghezza>(6, i32)},
       {annuncia_abbattimento, specie_record::abbattimento, {i32, i32}},
-      {annuncia_stazione, specie_record::stazione,
-       {i32, n8, i32, n8, n8, n8, i16, i16, n8, i16, i16, i16, n8, i32, i32, i32}, true},
+      {annuncia_stazione,
+       specie_record::stazione,
+       {i32, n8, i32, n8, n8, n8, i16, i16, n8, i16, i16, i16, n8, i32, i32, i32},
+       true},
   };
   return f;
 }
@@ -70,7 +72,7 @@ struct cammino {
   esame_sorgente e;
   std::optional<record_letto> corrente;
   std::optional<larghezza> bersaglio;
-  std::string parola;        // the keyword field in hand
+  std::string parola;  // the keyword field in hand
   size_t campo_parola = 0;
 
   void leggi_parola() {
@@ -118,7 +120,10 @@ bool cerca_generale_linea(cammino& c) {
   for (;;) {
     c.leggi_parola();
     if (c.r.fine_file()) return false;
-    if (e_inizio_generale(c.parola)) return c.e.campo_generale = c.campo_parola, true;
+    if (e_inizio_generale(c.parola)) {
+      c.e.campo_generale = c.campo_parola;
+      return true;
+    }
   }
 }
 
@@ -234,11 +239,28 @@ campo_di_record trova_campo(const esame_sorgente& e, size_t campo) {
 
 const char* nome_record(specie_record s) {
   static constexpr std::array<const char*, 23> nomi = {
-      "la lunghezza del percorso", "la progressiva chilometrica «tre»", "la progressiva chilometrica «due»",
-      "la progressiva chilometrica «uno»", "lo sfondo «uno»", "lo sfondo «due»", "lo sfondo «tre»",
-      "la ripetizione dei segnali", "la pendenza", "la curva", "la galleria", "l'indicatore di velocità massima",
-      "il cartello indicatore", "la percentuale di massa frenata", "il numero di vetture", "il limite di velocità",
-      "l'aderenza", "l'orologio", "la sabbia", "il segnale", "il rallentamento", "il punto di abbattimento",
+      "la lunghezza del percorso",
+      "la progressiva chilometrica «tre»",
+      "la progressiva chilometrica «due»",
+      "la progressiva chilometrica «uno»",
+      "lo sfondo «uno»",
+      "lo sfondo «due»",
+      "lo sfondo «tre»",
+      "la ripetizione dei segnali",
+      "la pendenza",
+      "la curva",
+      "la galleria",
+      "l'indicatore di velocità massima",
+      "il cartello indicatore",
+      "la percentuale di massa frenata",
+      "il numero di vetture",
+      "il limite di velocità",
+      "l'aderenza",
+      "l'orologio",
+      "la sabbia",
+      "il segnale",
+      "il rallentamento",
+      "il punto di abbattimento",
       "la stazione",
   };
   return nomi[static_cast<size_t>(s)];

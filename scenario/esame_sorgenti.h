@@ -17,13 +17,31 @@
 
 enum class specie_record {
   // General records of the line description.
-  lunghezza_percorso, progressiva_tre, progressiva_due, progressiva_uno,
-  sfondo_uno, sfondo_due, sfondo_tre, ripetizione_segnali,
+  lunghezza_percorso,
+  progressiva_tre,
+  progressiva_due,
+  progressiva_uno,
+  sfondo_uno,
+  sfondo_due,
+  sfondo_tre,
+  ripetizione_segnali,
   // Data records of the line description.
-  pendenza, curva, montagna, indicatori_v_max, cartello,
+  pendenza,
+  curva,
+  montagna,
+  indicatori_v_max,
+  cartello,
   // Records of the service description.
-  massa_frenata, vetture, velocita, aderenza, orologio, sabbia,
-  segnale, rallentamento, abbattimento, stazione,
+  massa_frenata,
+  vetture,
+  velocita,
+  aderenza,
+  orologio,
+  sabbia,
+  segnale,
+  rallentamento,
+  abbattimento,
+  stazione,
 };
 
 // The record's name as an author reads it in a message ("la pendenza").
@@ -38,25 +56,25 @@ struct campo_valore {
 
 struct record_letto {
   specie_record specie{};
-  std::string chiave;       // the keyword field that announced it
-  size_t campo_chiave = 0;  // its offset
+  std::string chiave;                // the keyword field that announced it
+  size_t campo_chiave = 0;           // its offset
   std::vector<campo_valore> valori;  // in file order; fewer than the kind has when a read failed
-  size_t fine = 0;          // the reader's offset after the last value field
+  size_t fine = 0;                   // the reader's offset after the last value field
 };
 
 // A keyword field that no record test accepted.
 struct campo_ignorato {
   std::string testo;
   size_t inizio = 0;
-  bool generale = false;       // read in the general section of the line description
+  bool generale = false;         // read in the general section of the line description
   bool curva_non_letta = false;  // a curve keyword, or one of its two values, while curves are not read
 };
 
 // Where the walk ended before the end of the file: the reader refused a field.
 struct guasto_lettura {
-  size_t campo = 0;      // offset of the field refused (the file's size for a read past its end)
-  std::string motivo;    // the reader's own words
-  std::optional<larghezza> bersaglio;  // width of the integer being read, when it was one
+  size_t campo = 0;                      // offset of the field refused (the file's size for a read past its end)
+  std::string motivo;                    // the reader's own words
+  std::optional<larghezza> bersaglio;    // width of the integer being read, when it was one
   std::optional<record_letto> in_corso;  // the record whose field it was, with the fields read before
 };
 

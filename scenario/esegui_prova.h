@@ -11,7 +11,7 @@
 
 #include "app/file_nuovo.h"
 
-struct esito_comando {
+struct risposta_comando {
   int stato = -1;
   std::string uscita;  // standard output
   std::string errori;  // standard error
@@ -19,7 +19,8 @@ struct esito_comando {
 
 // Runs `scenario` with `argomenti` from the folder `cartella`, so that
 // relative names in the arguments are relative to it.
-inline esito_comando esegui_scenario(const std::filesystem::path& cartella, const std::vector<std::string>& argomenti) {
+inline risposta_comando esegui_scenario(const std::filesystem::path& cartella,
+                                        const std::vector<std::string>& argomenti) {
   auto tra_apici = [](const std::string& t) {
     std::string q = "'";
     for (const char c : t) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -30,7 +31,7 @@ inline esito_comando esegui_scenario(const std::filesystem::path& cartella, cons
   for (const std::string& a : argomenti) riga += " " + tra_apici(a);
   riga += " >" + tra_apici(out.string()) + " 2>" + tra_apici(err.string());
   const int r = std::system(riga.c_str());
-  esito_comando e;
+  risposta_comando e;
   e.stato = WIFEXITED(r) ? WEXITSTATUS(r) : -1;
   e.uscita = leggi_file(out);
   e.errori = leggi_file(err);

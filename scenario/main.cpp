@@ -8,6 +8,8 @@ int main(int argc, char** argv) {
   CLI::App app{
       "scenario: compila la descrizione di una linea e di un servizio nei tre file binari del "
       "simulatore.\nGuida per gli autori: doc/ nel repository (doc/README.md)."};
+  app.footer("Ogni sottocomando ha il suo --help, con i suoi stati di uscita: 0 riuscito, 1 codice di errore "
+             "registrato (scenario build), 2 interrotto o riga di comando errata.");
   app.require_subcommand(1);
   app.allow_windows_style_options(false);
   int stato = 0;

@@ -71,7 +71,8 @@ std::optional<luogo> chi_occupa(const stato_scenario& s, const esami& e, int64_t
 
 std::string nome_tipo(const stato_scenario& s, const cella& c) {
   const auto testo_voce = [&](int v) {
-    return v >= 0 && v < numero_voci ? " «" + in_utf8(s.voci[static_cast<size_t>(v)].testo) + "»" : std::string();
+    return v >= 0 && v < numero_voci ? " «" + testo_visibile(s.voci[static_cast<size_t>(v)].testo) + "»"
+                                     : std::string();
   };
   switch (c.tipo_cella) {
     case tipo::segnale: return "un segnale";
@@ -94,8 +95,8 @@ std::string articolata(bool di, const std::string& nome) {
   struct unione {
     std::string_view articolo, con_di, con_da;
   };
-  constexpr unione unioni[] = {{"la ", "della ", "dalla "}, {"l'", "dell'", "dall'"}, {"il ", "del ", "dal "},
-                               {"lo ", "dello ", "dallo "}};
+  constexpr unione unioni[] = {
+      {"la ", "della ", "dalla "}, {"l'", "dell'", "dall'"}, {"il ", "del ", "dal "}, {"lo ", "dello ", "dallo "}};
   for (const unione& u : unioni)
     if (nome.starts_with(u.articolo)) return std::string(di ? u.con_di : u.con_da) + nome.substr(u.articolo.size());
   return (di ? "di " : "da ") + nome;
@@ -116,10 +117,11 @@ struct contesto {
   std::string occupata(int64_t i) {
     if (i < 0 || i >= static_cast<int64_t>(s.celle.size())) return ", fuori dal percorso";
     const cella& c = s.celle[static_cast<size_t>(i)];
-    if (const auto dove = chi_occupa(s, e, i)) d.note.push_back({dove, "la cella " + n(i) + " è occupata da questo record"});
+    if (const auto dove = chi_occupa(s, e, i))
+      d.note.push_back({dove, "la cella " + n(i) + " è occupata da questo record"});
     return ", già occupata " + da(nome_tipo(s, c));
   }
-  void di(std::string m) { d.messaggio = std::move(m); }
+  void scrivi(std::string m) { d.messaggio = std::move(m); }
 };
 
 // ---- The line description ----
@@ -138,35 +140,37 @@ void riferimento_fuori_griglia(contesto& x) {
     for (size_t i = 0; i < 2 && i < r.valori.size(); ++i) {
       if (r.valori[i].numero % 50 == 0) continue;
       x.d.dove = luogo{sorgente_linea, r.valori[i].inizio};
-      x.di(std::string(i == 0 ? "l'inizio" : "il valore chilometrico") + " della progressiva chilometrica «" +
-           t.second + "», " + n(r.valori[i].numero) + " m, non è multiplo di 50");
+      x.scrivi(std::string(i == 0 ? "l'inizio" : "il valore chilometrico") + " della progressiva chilometrica «" +
+               t.second + "», " + n(r.valori[i].numero) + " m, non è multiplo di 50");
       return;
     }
   }
-  x.di("una progressiva chilometrica ha l'inizio o il valore non multiplo di 50");
+  x.scrivi("una progressiva chilometrica ha l'inizio o il valore non multiplo di 50");
 }
 
 void generale_assente(contesto& x) {
   if (x.e.linea.campo_generale) {
     x.d.dove = luogo{sorgente_linea, *x.e.linea.campo_generale};
-    x.di("la sezione generale non contiene la lunghezza del percorso (un record come «lunghezza percorso, "
-         "103000»): senza di essa il percorso non ha celle");
+    x.scrivi(
+        "la sezione generale non contiene la lunghezza del percorso (un record come «lunghezza percorso, "
+        "103000»): senza di essa il percorso non ha celle");
   } else {
-    x.di("la descrizione della linea non contiene un campo «[generale]»: senza la sezione generale non si "
-         "legge nulla");
+    x.scrivi(
+        "la descrizione della linea non contiene un campo «[generale]»: senza la sezione generale non si "
+        "legge nulla");
   }
 }
 
 void curva_errata(contesto& x) {
   if (!x.r || x.indice < 0) {
-    x.di("la parola chiave della curva" + (x.r ? " «" + in_utf8(x.r->chiave) + "»" : std::string()) +
-         " non dice la classe: deve contenere una cifra da 1 a 6");
+    x.scrivi("la parola chiave della curva" + (x.r ? " «" + testo_visibile(x.r->chiave) + "»" : std::string()) +
+             " non dice la classe: deve contenere una cifra da 1 a 6");
     return;
   }
   const int64_t p = valore(*x.r, 0), fine = p + valore(*x.r, 1);
   const std::string oltre = fine > x.s.ultimo_metro ? "oltre la fine del tracciato, al metro " + n(x.s.ultimo_metro)
-                                                     : "oltre il metro 1000000";
-  x.di("la curva a " + n(p) + " m lunga " + n(valore(*x.r, 1)) + " m porta il tracciato " + oltre);
+                                                    : "oltre il metro 1000000";
+  x.scrivi("la curva a " + n(p) + " m lunga " + n(valore(*x.r, 1)) + " m porta il tracciato " + oltre);
 }
 
 // ---- Range check ----
@@ -178,16 +182,16 @@ void fuori_percorso(contesto& x) {
   const std::string chi = x.r ? std::string(nome_record(x.r->specie)) : std::string("il record");
   const std::string base = " (percorso di " + n(x.s.voci[84].numero_2) + " m, ultima cella " + n(ultima) + ")";
   if (stazione && x.indice == 2) {
-    x.di("la stazione a " + n(x.p) + " m, lunga " + n(valore(*x.r, 2)) +
-         " m, avrebbe la sua cella oltre l'ultima cella del percorso" + base);
+    x.scrivi("la stazione a " + n(x.p) + " m, lunga " + n(valore(*x.r, 2)) +
+             " m, avrebbe la sua cella oltre l'ultima cella del percorso" + base);
   } else if (x.p > limite) {
-    x.di(chi + " a " + n(x.p) + " m è oltre la fine del percorso: la posizione più lontana ammessa è " + n(limite) +
-         " m" + base);
+    x.scrivi(chi + " a " + n(x.p) + " m è oltre la fine del percorso: la posizione più lontana ammessa è " + n(limite) +
+             " m" + base);
   } else if (x.r && x.r->specie == specie_record::rallentamento) {
-    x.di("il rallentamento a " + n(x.p) + " m lungo " + n(valore(*x.r, 2)) +
-         " m ha una delle sue celle fuori dal percorso" + base);
+    x.scrivi("il rallentamento a " + n(x.p) + " m lungo " + n(valore(*x.r, 2)) +
+             " m ha una delle sue celle fuori dal percorso" + base);
   } else {
-    x.di(chi + " a " + n(x.p) + " m ha la sua cella fuori dal percorso" + base);
+    x.scrivi(chi + " a " + n(x.p) + " m ha la sua cella fuori dal percorso" + base);
   }
   x.d.note.push_back({std::nullopt, "la lettura di questo file si ferma qui: i record che seguono non sono letti"});
 }
@@ -195,7 +199,7 @@ void fuori_percorso(contesto& x) {
 // ---- Occupied cells ----
 
 void cella_occupata(contesto& x, const std::string& chi, int64_t cella) {
-  x.di(chi + " a " + n(x.p) + " m cade nella cella " + n(cella) + x.occupata(cella));
+  x.scrivi(chi + " a " + n(x.p) + " m cade nella cella " + n(cella) + x.occupata(cella));
 }
 
 void rallentamento_occupato(contesto& x) {
@@ -204,17 +208,17 @@ void rallentamento_occupato(contesto& x) {
   switch (x.d.codice) {
     case codice::avviso_occupato: {
       const int64_t a = cella_punto(xr - 1200);
-      x.di("l'avviso del " + chi.substr(3) + " cade 1200 m prima, nella cella " + n(a) + x.occupata(a));
+      x.scrivi("l'avviso del " + chi.substr(3) + " cade 1200 m prima, nella cella " + n(a) + x.occupata(a));
       break;
     }
     case codice::inizio_occupato: {
       const int64_t i = cella_punto(xr);
-      x.di(chi + " comincia nella cella " + n(i) + x.occupata(i));
+      x.scrivi(chi + " comincia nella cella " + n(i) + x.occupata(i));
       break;
     }
     case codice::fine_occupata: {
       const int64_t f = cella_punto(xr + l);
-      x.di(chi + " lungo " + n(l) + " m finisce nella cella " + n(f) + x.occupata(f));
+      x.scrivi(chi + " lungo " + n(l) + " m finisce nella cella " + n(f) + x.occupata(f));
       break;
     }
     default: {
@@ -229,8 +233,8 @@ void rallentamento_occupato(contesto& x) {
       const std::string quale = q == avviso ? ", che è la cella del suo stesso avviso (la posizione non è sulla "
                                               "griglia di 50 m)"
                                             : x.occupata(q);
-      x.di("le quattro celle di avvicinamento prima dell'avviso del " + chi.substr(3) + ", da " + n(k0 - 3) +
-           " a " + n(k0) + ", devono essere libere: la cella " + n(q) + quale);
+      x.scrivi("le quattro celle di avvicinamento prima dell'avviso del " + chi.substr(3) + ", da " + n(k0 - 3) +
+               " a " + n(k0) + ", devono essere libere: la cella " + n(q) + quale);
     }
   }
 }
@@ -241,19 +245,20 @@ void stazioni_troppe(contesto& x) {
   const int64_t cartelli = static_cast<int64_t>(di_specie(x.e.linea, specie_record::cartello).size());
   const int64_t massimo = std::max<int64_t>(0, 78 - cartelli);
   const int32_t r = x.r ? numero_stazione(x.e.servizio, x.r) : 0;
-  x.di("troppe stazioni: questa è la n. " + n(r) + ", ma le stazioni occupano i record dal numero 1 in su e i testi "
-       "dei cartelli indicatori, qui " + n(cartelli) + ", quelli dall'80 in giù, così ci stanno al più " +
-       n(massimo) + " stazioni");
+  x.scrivi("troppe stazioni: questa è la n. " + n(r) +
+           ", ma le stazioni occupano i record dal numero 1 in su e i testi "
+           "dei cartelli indicatori, qui " +
+           n(cartelli) + ", quelli dall'80 in giù, così ci stanno al più " + n(massimo) + " stazioni");
 }
 
 void stazioni_vicine(contesto& x) {
   const int32_t r = x.r ? numero_stazione(x.e.servizio, x.r) : 0;
-  if (r < 2 || r >= numero_voci) return x.di("la stazione comincia meno di 350 m dopo la fine della precedente");
+  if (r < 2 || r >= numero_voci) return x.scrivi("la stazione comincia meno di 350 m dopo la fine della precedente");
   const voce& ora = x.s.voci[static_cast<size_t>(r)];
   const voce& prima = x.s.voci[static_cast<size_t>(r - 1)];
-  x.di("la stazione a " + n(x.p) + " m comincia a " + n(ora.numero_1) +
-       " m, meno di 350 m dopo la fine della stazione precedente, «" + in_utf8(prima.testo) + "», a " +
-       n(prima.numero_2) + " m: deve cominciare almeno a " + n(int64_t{prima.numero_2} + 350) + " m");
+  x.scrivi("la stazione a " + n(x.p) + " m comincia a " + n(ora.numero_1) +
+           " m, meno di 350 m dopo la fine della stazione precedente, «" + testo_visibile(prima.testo) + "», a " +
+           n(prima.numero_2) + " m: deve cominciare almeno a " + n(int64_t{prima.numero_2} + 350) + " m");
   const auto st = di_specie(x.e.servizio, specie_record::stazione);
   x.d.note.push_back({luogo_di(sorgente_servizio, *st[static_cast<size_t>(r - 2)]), "la stazione precedente"});
 }
@@ -261,8 +266,8 @@ void stazioni_vicine(contesto& x) {
 void stazione_iniziale(contesto& x) {
   const int32_t r = x.r ? numero_stazione(x.e.servizio, x.r) : 0;
   const voce& v = x.s.voci[static_cast<size_t>(std::clamp(r, 0, numero_voci - 1))];
-  x.di("la stazione di categoria " + n(v.tipo_voce) + " finisce a " + n(v.numero_2) +
-       " m: una stazione di categoria sotto 25 deve finire oltre 100 m dall'inizio del percorso");
+  x.scrivi("la stazione di categoria " + n(v.tipo_voce) + " finisce a " + n(v.numero_2) +
+           " m: una stazione di categoria sotto 25 deve finire oltre 100 m dall'inizio del percorso");
 }
 
 // ---- Run-time failures of the loader ----
@@ -270,7 +275,7 @@ void stazione_iniziale(contesto& x) {
 // The text of the field at `campo`, as far as the reader took it.
 std::string testo_campo(const std::string& sorgente, size_t campo) {
   const posto_testo p = trova_posto(sorgente, campo);
-  return in_utf8(p.testo_riga.substr(std::min(p.colonna - 1, p.testo_riga.size()), p.larghezza));
+  return testo_visibile(p.testo_riga.substr(std::min(p.colonna - 1, p.testo_riga.size()), p.larghezza));
 }
 
 std::string intervallo(larghezza l) {
@@ -287,9 +292,10 @@ void nota_record_corto(contesto& x, const guasto_lettura& g, const std::string& 
   const record_letto& r = *g.in_corso;
   const size_t riga = trova_posto(testo, r.campo_chiave).riga;
   if (trova_posto(testo, g.campo).riga == riga) return;
-  const size_t sulla_riga = static_cast<size_t>(std::count_if(r.valori.begin(), r.valori.end(), [&](const campo_valore& v) {
-    return trova_posto(testo, v.inizio).riga == riga;
-  }));
+  const size_t sulla_riga =
+      static_cast<size_t>(std::count_if(r.valori.begin(), r.valori.end(), [&](const campo_valore& v) {
+        return trova_posto(testo, v.inizio).riga == riga;
+      }));
   x.d.note.push_back({luogo{sorgente, r.campo_chiave},
                       std::string(nome_record(r.specie)) + " comincia qui e ha " +
                           (sulla_riga == 0   ? std::string("nessun campo")
@@ -306,18 +312,18 @@ bool guasto_del_lettore(contesto& x) {
   const std::string& testo = x.e.testi.testo(sorgente);
   const std::string campo = testo_campo(testo, g.campo);
   if (g.campo >= testo.size()) {
-    x.di(g.in_corso ? "il file finisce a metà di un record (" + std::string(nome_record(g.in_corso->specie)) +
-                          "): mancano dei campi"
-                    : "il file finisce dove il lettore aspetta ancora un campo");
+    x.scrivi(g.in_corso ? "il file finisce a metà di un record (" + std::string(nome_record(g.in_corso->specie)) +
+                              "): mancano dei campi"
+                        : "il file finisce dove il lettore aspetta ancora un campo");
   } else if (g.motivo.find("non entra") != std::string::npos && g.bersaglio) {
-    const std::string quale = g.in_corso ? ", campo " + n(static_cast<int64_t>(g.in_corso->valori.size()) + 1) +
-                                               " " + di(nome_record(g.in_corso->specie)) + ","
+    const std::string quale = g.in_corso ? ", campo " + n(static_cast<int64_t>(g.in_corso->valori.size()) + 1) + " " +
+                                               di(nome_record(g.in_corso->specie)) + ","
                                          : "";
-    x.di("il valore " + campo + quale + " non entra nel suo campo, che va " + intervallo(*g.bersaglio));
+    x.scrivi("il valore " + campo + quale + " non entra nel suo campo, che va " + intervallo(*g.bersaglio));
   } else {
     std::string m = "il campo «" + campo + "» deve essere un numero intero";
     if (campo.find('\t') != std::string::npos) m += " (una tabulazione non è uno spazio per il lettore)";
-    x.di(m);
+    x.scrivi(m);
   }
   nota_record_corto(x, g, testo, sorgente);
   return true;
@@ -329,21 +335,22 @@ void guasto_caricamento(contesto& x) {
   const int i = x.indice;
   const int32_t v = x.r ? valore(*x.r, static_cast<size_t>(std::max(i, 0))) : 0;
   if (x.r && sp == specie_record::pendenza && i == 1)
-    return x.di("la pendenza di " + n(v) + " per mille non entra nella cella: deve stare tra -100 e 155");
+    return x.scrivi("la pendenza di " + n(v) + " per mille non entra nella cella: deve stare tra -100 e 155");
   if (x.r && sp == specie_record::velocita && i == 1)
-    return x.di("il limite di " + n(v) + " km/h non entra nella cella, che lo tiene in passi di 5 km/h: deve "
-                "stare tra 0 e 1277 km/h");
-  if (x.r && sp == specie_record::stazione && i == 15)
-    return x.di("l'orario della stazione non entra in 32 bit");
+    return x.scrivi("il limite di " + n(v) +
+                    " km/h non entra nella cella, che lo tiene in passi di 5 km/h: deve "
+                    "stare tra 0 e 1277 km/h");
+  if (x.r && sp == specie_record::stazione && i == 15) return x.scrivi("l'orario della stazione non entra in 32 bit");
   if (x.r && sp == specie_record::stazione && i == 16)
-    return x.di("l'inizio o la fine della stazione non entrano in 32 bit");
+    return x.scrivi("l'inizio o la fine della stazione non entrano in 32 bit");
   if (x.r && sp == specie_record::cartello)
-    return x.di("troppi cartelli indicatori: per i loro testi ci sono al più 81 record");
-  if (x.r && sp == specie_record::montagna) return x.di("troppe gallerie: ce ne stanno al più 80");
+    return x.scrivi("troppi cartelli indicatori: per i loro testi ci sono al più 81 record");
+  if (x.r && sp == specie_record::montagna) return x.scrivi("troppe gallerie: ce ne stanno al più 80");
   if (x.r && sp == specie_record::indicatori_v_max)
-    return x.di("i valori dell'indicatore non entrano nei campi a 16 bit della cella (20 × velocità + "
-                "velocità / 5, e 10 × strisce + strisce, al più 32767)");
-  x.di(x.d.dove ? "errore durante la lettura di questo campo" : "errore durante la lettura delle sorgenti");
+    return x.scrivi(
+        "i valori dell'indicatore non entrano nei campi a 16 bit della cella (20 × velocità + "
+        "velocità / 5, e 10 × strisce + strisce, al più 32767)");
+  x.scrivi(x.d.dove ? "errore durante la lettura di questo campo" : "errore durante la lettura delle sorgenti");
 }
 
 // ---- The consistency pass ----
@@ -361,27 +368,28 @@ void passo_coerenza(contesto& x) {
   const auto fine = [](const record_letto& r) { return cella_punto(int64_t{valore(r, 0)} + valore(r, 2)); };
   std::optional<luogo> chi;
   if (x.d.codice == codice::marca_segnale_avviso) {
-    x.di("nessuna cella libera per il punto di abbattimento davanti al segnale della " + dove +
-         ", che sta nei 1000 m prima dell'avviso di un rallentamento: le celle " + n(c - 1) + " e " + n(c - 2) +
-         " sono occupate");
+    x.scrivi("nessuna cella libera per il punto di abbattimento davanti al segnale della " + dove +
+             ", che sta nei 1000 m prima dell'avviso di un rallentamento: le celle " + n(c - 1) + " e " + n(c - 2) +
+             " sono occupate");
     chi = record_del_passo(x.e, specie_record::segnale, [&](const record_letto& r) { return inizio(r) == c; });
   } else if (x.d.codice == codice::marca_inizio) {
-    x.di("nessuna cella libera per uno dei tre punti di abbattimento davanti all'inizio del rallentamento della " +
-         dove + ": in una delle finestre da 5 a 7, da 11 a 13 e da 18 a 20 celle prima nessuna cella "
-         "è libera");
+    x.scrivi("nessuna cella libera per uno dei tre punti di abbattimento davanti all'inizio del rallentamento della " +
+             dove +
+             ": in una delle finestre da 5 a 7, da 11 a 13 e da 18 a 20 celle prima nessuna cella "
+             "è libera");
     chi = record_del_passo(x.e, specie_record::rallentamento, [&](const record_letto& r) { return inizio(r) == c; });
   } else {
-    x.di("nessuna cella libera per un punto di abbattimento dentro un rallentamento o prima del primo segnale "
-         "dopo la sua fine: la " + dove + " e le celle accanto sono occupate");
+    x.scrivi(
+        "nessuna cella libera per un punto di abbattimento dentro un rallentamento o prima del primo segnale "
+        "dopo la sua fine: la " +
+        dove + " e le celle accanto sono occupate");
     chi = record_del_passo(x.e, specie_record::rallentamento,
                            [&](const record_letto& r) { return inizio(r) < c && c <= fine(r); });
   }
   if (chi) x.d.note.push_back({chi, "il record interessato"});
 }
 
-bool ha_posizione(int32_t c) {
-  return (c >= 6 && c <= 9) || (c >= 11 && c <= 13) || (c >= 15 && c <= 22);
-}
+bool ha_posizione(int32_t c) { return (c >= 6 && c <= 9) || (c >= 11 && c <= 13) || (c >= 15 && c <= 22); }
 
 }  // namespace
 
@@ -403,29 +411,29 @@ diagnostica diagnostica_codice(const stato_scenario& s, const esami& e) {
   const int32_t v84 = s.voci[84].numero_2;
   switch (k) {
     case codice::lunghezza_eccessiva:
-      x.di("la lunghezza del percorso, " + n(v84) + " m, deve stare tra 0 e 1000000 m");
+      x.scrivi("la lunghezza del percorso, " + n(v84) + " m, deve stare tra 0 e 1000000 m");
       break;
     case codice::progressiva_fuori_griglia: riferimento_fuori_griglia(x); break;
     case codice::ripetizione_prima:
     case codice::ripetizione_seconda:
-      x.di(std::string(k == codice::ripetizione_prima ? "la prima" : "la seconda") +
-           " posizione della ripetizione dei segnali, " +
-           n(k == codice::ripetizione_prima ? s.voci[86].numero_1 : s.voci[86].numero_2) +
-           " m, non è multipla di 50");
+      x.scrivi(std::string(k == codice::ripetizione_prima ? "la prima" : "la seconda") +
+               " posizione della ripetizione dei segnali, " +
+               n(k == codice::ripetizione_prima ? s.voci[86].numero_1 : s.voci[86].numero_2) +
+               " m, non è multipla di 50");
       break;
     case codice::ripetizione_codici:
-      x.di("la parola chiave" + (x.r ? " «" + in_utf8(x.r->chiave) + "»" : std::string()) +
-           " della ripetizione dei segnali non dice il numero dei codici: deve contenere la cifra 4 o la cifra 9");
+      x.scrivi("la parola chiave" + (x.r ? " «" + testo_visibile(x.r->chiave) + "»" : std::string()) +
+               " della ripetizione dei segnali non dice il numero dei codici: deve contenere la cifra 4 o la cifra 9");
       break;
     case codice::cartello_occupato: cella_occupata(x, "il cartello indicatore", cella_punto(x.p)); break;
     case codice::indicatore_occupato: cella_occupata(x, "l'indicatore di velocità massima", cella_punto(x.p)); break;
     case codice::segnale_occupato: cella_occupata(x, "il segnale", cella_punto(x.p)); break;
     case codice::abbattimento_occupato: cella_occupata(x, "il punto di abbattimento", cella_profilo(x.p)); break;
     case codice::stazione_fuori_griglia:
-      x.di("la posizione della stazione, " + n(x.p) + " m, non è multipla di 50");
+      x.scrivi("la posizione della stazione, " + n(x.p) + " m, non è multipla di 50");
       break;
     case codice::stazione_lunghezza:
-      x.di("la lunghezza della stazione, " + n(x.r ? valore(*x.r, 2) : 0) + " m, non è multipla di 100");
+      x.scrivi("la lunghezza della stazione, " + n(x.r ? valore(*x.r, 2) : 0) + " m, non è multipla di 100");
       break;
     case codice::stazioni_troppe: stazioni_troppe(x); break;
     case codice::marca_segnale_avviso:
@@ -439,10 +447,10 @@ diagnostica diagnostica_codice(const stato_scenario& s, const esami& e) {
     case codice::stazioni_vicine: stazioni_vicine(x); break;
     case codice::stazione_iniziale: stazione_iniziale(x); break;
     case codice::guasto_caricamento: guasto_caricamento(x); break;
-    case codice::linea_assente: x.di("non c'è la descrizione della linea"); break;
+    case codice::linea_assente: x.scrivi("non c'è la descrizione della linea"); break;
     case codice::generale_assente: generale_assente(x); break;
     case codice::curva_errata: curva_errata(x); break;
-    default: x.di("codice di errore " + n(k));
+    default: x.scrivi("codice di errore " + n(k));
   }
   return std::move(x.d);
 }
@@ -460,6 +468,6 @@ diagnostica diagnostica_fatale(const stato_scenario& s, const std::string& numer
            "; nessun elemento può cadere nella cella 1 (segnali e cartelli entro 25 m dall'inizio del percorso, "
            "punti di abbattimento da 25 a 75 m)";
   }
-  x.di("controllo fatale, Errore n. " + numero + cosa);
+  x.scrivi("controllo fatale, Errore n. " + numero + cosa);
   return std::move(x.d);
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "scenario/codifica_testo.h"
+
 namespace {
 
 // End of the line holding `inizio`: the LF, or the CR of a CR LF pair, or the
@@ -39,36 +41,16 @@ size_t inizio_riga_seguente(std::string_view sorgente, size_t scarto) {
   return lf == std::string_view::npos ? sorgente.size() : lf + 1;
 }
 
-namespace {
-
-// Code points of bytes 80 to 9F of Windows-1252 (0 where the byte is unused).
-constexpr char32_t da_80_a_9f[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-void accoda_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-}  // namespace
-
-std::string in_utf8(std::string_view windows_1252) {
+std::string testo_visibile(std::string_view windows_1252) {
   std::string out;
-  for (const char b : windows_1252) {
-    const auto u = static_cast<unsigned char>(b);
-    char32_t c = u;
-    if (u >= 0x80 && u <= 0x9F) c = da_80_a_9f[u - 0x80] != 0 ? da_80_a_9f[u - 0x80] : 0xFFFD;
-    accoda_utf8(out, c);
+  for (const char c : windows_1252) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((b < 0x20 && b != '\t') || b == 0x7F)
+      out += b == 0x7F ? std::string("\xE2\x90\xA1") : std::string{'\xE2', '\x90', static_cast<char>(0x80 + b)};
+    else if (b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D)
+      out += "\xEF\xBF\xBD";
+    else
+      out += utf8_da_1252(std::string_view(&c, 1));
   }
   return out;
 }

@@ -9,10 +9,11 @@
 #include <string_view>
 
 struct posto_testo {
-  size_t riga = 1;     // from 1
-  size_t colonna = 1;  // from 1, in bytes: one byte is one character in Windows-1252
+  size_t riga = 1;         // from 1
+  size_t colonna = 1;      // from 1, in bytes: one byte is one character in Windows-1252
   std::string testo_riga;  // the line without its line end
-  size_t larghezza = 1;    // bytes of the field from the column to its comma or line end, blanks at its end left out; at least 1
+  size_t larghezza =
+      1;  // bytes of the field from the column to its comma or line end, blanks at its end left out; at least 1
 };
 
 // The place of byte `scarto` of `sorgente`. An offset at or past the end is
@@ -23,6 +24,9 @@ posto_testo trova_posto(std::string_view sorgente, size_t scarto);
 // `sorgente` when that line is the last.
 size_t inizio_riga_seguente(std::string_view sorgente, size_t scarto);
 
-// The Windows-1252 bytes of a source as UTF-8, for a terminal or a JSON
-// document. Bytes that Windows-1252 leaves unused become U+FFFD.
-std::string in_utf8(std::string_view windows_1252);
+// Bytes of a source (Windows-1252) as a terminal should show them, in UTF-8:
+// each control character but the tab as its visible symbol (a lone CR as
+// "␍"), and the bytes that Windows-1252 leaves undefined as "�", so that a
+// quoted field or a source line can neither move the cursor nor vanish. One
+// character stays one character, which keeps a caret under its column.
+std::string testo_visibile(std::string_view windows_1252);

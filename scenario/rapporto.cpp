@@ -1,5 +1,6 @@
 #include "scenario/rapporto.h"
 
+#include <algorithm>
 #include <ostream>
 
 #include "app/codici_errore.h"
@@ -20,6 +21,7 @@ const char* nome_avviso(tipo_avviso t) {
     case tipo_avviso::campi_spostati: return "campi_spostati";
     case tipo_avviso::fine_riga: return "fine_riga";
     case tipo_avviso::senza_generale: return "senza_generale";
+    case tipo_avviso::stazione_su_cartello: return "stazione_su_cartello";
   }
   return "";
 }
@@ -51,12 +53,17 @@ bool stesso_codice(const stato_scenario& a, const stato_scenario& b) {
 // description is read, and ends its reading at the first signal or
 // restriction, whose position then replaces the code's.
 nota fermata_servizio(const stato_scenario& dopo, const esami& e) {
-  nota n{std::nullopt, "questo codice, rimasto registrato, ha fermato anche la lettura della descrizione del "
-                       "servizio, al record a " + std::to_string(dopo.posizione_errore) + " m"};
-  for (const record_letto& r : e.servizio.record)
-    if ((r.specie == specie_record::segnale || r.specie == specie_record::rallentamento) && !r.valori.empty() &&
-        r.valori[0].numero == dopo.posizione_errore)
-      return n.dove = luogo{sorgente_servizio, r.campo_chiave}, n;
+  nota n{std::nullopt,
+         "questo codice, rimasto registrato, ha fermato anche la lettura della descrizione del "
+         "servizio, al record a " +
+             std::to_string(dopo.posizione_errore) + " m"};
+  for (const record_letto& r : e.servizio.record) {
+    const bool fermo = r.specie == specie_record::segnale || r.specie == specie_record::rallentamento;
+    if (fermo && !r.valori.empty() && r.valori[0].numero == dopo.posizione_errore) {
+      n.dove = luogo{sorgente_servizio, r.campo_chiave};
+      break;
+    }
+  }
   return n;
 }
 
@@ -75,11 +82,12 @@ void errori(rapporto& p, const risultato_costruzione& x, const esami& e) {
     }
     if (ultimo)
       d.back().note.push_back({std::nullopt, "più avanti la costruzione ha registrato il codice " +
-                                                 std::to_string(s->codice_errore) + ", che ha preso il posto di questo"});
+                                                 std::to_string(s->codice_errore) +
+                                                 ", che ha preso il posto di questo"});
     d.push_back(diagnostica_codice(*s, e));
     ultimo = s;
   }
-  for (diagnostica& x : d) p.diagnostiche.push_back(std::move(x));
+  for (diagnostica& y : d) p.diagnostiche.push_back(std::move(y));
   if (x.fatale) p.diagnostiche.push_back(diagnostica_fatale(x.s, *x.fatale, e));
 }
 
@@ -93,12 +101,16 @@ rapporto componi_rapporto(const risultato_costruzione& x, const richiesta_costru
     const esame_sorgente linea = esamina_linea(x.testo_linea, r.con_tracciato);
     const esame_sorgente servizio = esamina_servizio(x.testo_servizio);
     aggiungi_avvisi(p, avvisi_linea(x.testo_linea, linea), sorgente_linea);
-    aggiungi_avvisi(p, avvisi_servizio(x.testo_servizio, servizio), sorgente_servizio);
+    std::vector<avviso> del_servizio = avvisi_servizio(x.testo_servizio, servizio);
+    for (avviso& a : avvisi_incrociati(x.testo_linea, linea, servizio)) del_servizio.push_back(std::move(a));
+    std::stable_sort(del_servizio.begin(), del_servizio.end(),
+                     [](const avviso& a, const avviso& b) { return a.campo < b.campo; });
+    aggiungi_avvisi(p, del_servizio, sorgente_servizio);
     errori(p, x, esami{linea, servizio, p.testi});
     p.codice = x.s.codice_errore;
   }
   if (x.guasto) p.diagnostiche.push_back(guasto(*x.guasto));
-  p.stato = x.guasto || x.fatale       ? stato_uscita::interrotta
+  p.stato = x.guasto || x.fatale          ? stato_uscita::interrotta
             : p.codice != codice::nessuno ? stato_uscita::codice
                                           : stato_uscita::riuscita;
   return p;

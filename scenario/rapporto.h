@@ -13,8 +13,8 @@
 #include "scenario/diagnostica.h"
 
 struct rapporto {
-  int stato = 0;   // exit status (scenario/comandi.h)
-  int32_t codice = 0;  // the failure code the build recorded
+  int stato = 0;                          // exit status (scenario/comandi.h)
+  int32_t codice = 0;                     // the failure code the build recorded
   std::vector<diagnostica> diagnostiche;  // warnings in file order, then errors
   std::vector<std::string> scritti;       // paths of the binary files written
   sorgenti testi;

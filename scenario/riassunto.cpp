@@ -12,6 +12,14 @@ namespace {
 
 using voci_scenario = std::array<voce, numero_voci>;
 
+// `t` filled with spaces to `colonne` characters (UTF-8 characters, not bytes).
+std::string a_larghezza(std::string t, size_t colonne) {
+  size_t caratteri = 0;
+  for (char c : t) caratteri += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  if (caratteri < colonne) t.append(colonne - caratteri, ' ');
+  return t;
+}
+
 const voce& record(const file_scenario& f, int r) { return f.voci[static_cast<size_t>(r)]; }
 
 // "cella 57 (2850 m, km 1+350)"
@@ -46,7 +54,7 @@ void sezione_identita(std::string& o, const file_scenario& f) {
   const voce& linea = record(f, record_voce::linea);
   const cella vuota{};
   const cella& prima = f.celle.size() > 1 ? f.celle[1] : vuota;
-  o += "\nIdentita' e codici\n";
+  o += "\nIdentità e codici\n";
   o += formatta("  linea (testo del record 85)        %s\n", utf8_da_1252(linea.testo).c_str());
   o += formatta("  treno (testo del record 86)        %s\n", utf8_da_1252(record(f, record_voce::treno).testo).c_str());
   o += formatta("  marcatore (record 85, intero_1)    %d: %s\n", linea.intero_1,
@@ -123,8 +131,9 @@ void sezione_tipi(std::string& o, const file_scenario& f) {
   for (const cella& c : f.celle) ++conta[c.tipo_cella];
   o += formatta("\nCelle per tipo (%zu celle)\n", f.celle.size());
   for (const auto& [t, n] : conta) {
-    const std::string nome = nome_tipo_cella(static_cast<uint8_t>(t));
-    o += formatta("  %3d  %-32s %6zu\n", t, nome.empty() ? "(tipo sconosciuto)" : nome.c_str(), n);
+    std::string nome = nome_tipo_cella(static_cast<uint8_t>(t));
+    if (nome.empty()) nome = "(tipo sconosciuto)";
+    o += formatta("  %3d  %s %6zu\n", t, a_larghezza(nome, 32).c_str(), n);
   }
 }
 
@@ -164,7 +173,7 @@ void profilo(std::string& o, const file_scenario& f, const char* titolo, uint8_t
 
 void sezione_profili(std::string& o, const file_scenario& f) {
   o += "\nProfili (dalla cella indicata in poi; valore del file e significato)\n";
-  profilo(o, f, "velocita' massima (limite_velocita x 5 km/h)", &cella::limite_velocita,
+  profilo(o, f, "velocità massima (limite_velocita × 5 km/h)", &cella::limite_velocita,
           [](uint8_t v) { return formatta("%d km/h", v * 5); });
   profilo(o, f, "pendenza (pendenza_cella - 100 per mille)", &cella::pendenza_cella,
           [](uint8_t v) { return formatta("%+d per mille", v - 100); });
@@ -176,7 +185,7 @@ void sezione_profili(std::string& o, const file_scenario& f) {
 std::string riassunto(const file_scenario& f) {
   std::string o = formatta("Scenario %s, treno %s\n", utf8_da_1252(f.nome_linea).c_str(),
                            utf8_da_1252(f.numero_treno).c_str());
-  o += "Posizioni in metri dall'inizio del percorso; il metro di una cella e' cella x 50 (un elemento\n"
+  o += "Posizioni in metri dall'inizio del percorso; il metro di una cella è cella × 50 (un elemento\n"
        "puntuale alla posizione p sta nella cella p / 50 + 1); km: la progressiva chilometrica.\n\n";
   sezione_file(o, f);
   sezione_identita(o, f);

@@ -112,7 +112,7 @@ template <class S, class Campi, class Nomi>
 S da_oggetto(const json& o, const std::string& dove, size_t indice, Campi campi, const Nomi& nomi) {
   if (!o.is_object()) guasto_json(dove, "serve un oggetto");
   if (o.contains("indice") && o["indice"] != json(indice))
-    guasto_json(dove, "\"indice\" " + o["indice"].dump() + " non e' il posto dell'elemento");
+    guasto_json(dove, "\"indice\" " + o["indice"].dump() + " non è il posto dell'elemento");
   S s{};
   campi(s, [&](auto& campo) {
     const std::string nome = nome_di(s, campo, nomi);

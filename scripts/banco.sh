@@ -3,7 +3,7 @@
 # it: the embedded scenario and generated routes of 125 to 1000 km, each build
 # next to a baseline that only writes the same binary files. Not part of the
 # test suite. An optional argument sets the number of runs of each step
-# (median reported; default 5). Exits 1 when the longest route misses a target.
+# (median reported; default 9). Exits 1 when the longest route misses a target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/prepara.sh
