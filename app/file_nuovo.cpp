@@ -36,10 +36,7 @@ bool scrivi_tutto(int fd, std::string_view dati) {
 }  // namespace
 
 void scrivi_file_nuovo(const std::filesystem::path& percorso, std::string_view contenuto) {
-  std::string nascosto = ".";  // built in steps: GCC 12 warns falsely on "." + string in release builds
-  nascosto += percorso.filename().string();
-  nascosto += ".XXXXXX";
-  std::string modello = (percorso.parent_path() / nascosto).string();
+  std::string modello = (percorso.parent_path() / ("." + percorso.filename().string() + ".XXXXXX")).string();
   const int fd = ::mkostemp(modello.data(), O_CLOEXEC);
   if (fd < 0) throw guasto_file("creare", percorso, errno);
   const std::filesystem::path temporaneo = modello;
