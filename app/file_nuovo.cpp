@@ -2,12 +2,16 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "app/guasti.h"
 
@@ -20,15 +24,27 @@ mode_t permessi_nuovo_file() {
   return static_cast<mode_t>(0666 & ~maschera);
 }
 
-// Writes everything, retrying short writes and interruptions.
-bool scrivi_tutto(int fd, std::string_view dati) {
-  while (!dati.empty()) {
-    const ssize_t n = ::write(fd, dati.data(), dati.size());
+// Writes every piece in order with gathering writes, retrying short writes
+// and interruptions.
+bool scrivi_tutto(int fd, std::span<const std::string_view> pezzi) {
+  std::vector<iovec> restanti;
+  restanti.reserve(pezzi.size());
+  for (std::string_view p : pezzi)
+    if (!p.empty()) restanti.push_back({const_cast<char*>(p.data()), p.size()});
+  size_t primo = 0;
+  while (primo < restanti.size()) {
+    const int quanti = static_cast<int>(std::min<size_t>(restanti.size() - primo, IOV_MAX));
+    ssize_t n = ::writev(fd, &restanti[primo], quanti);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
     }
-    dati.remove_prefix(static_cast<size_t>(n));
+    for (; primo < restanti.size() && static_cast<size_t>(n) >= restanti[primo].iov_len; ++primo)
+      n -= static_cast<ssize_t>(restanti[primo].iov_len);
+    if (primo < restanti.size()) {
+      restanti[primo].iov_base = static_cast<char*>(restanti[primo].iov_base) + n;
+      restanti[primo].iov_len -= static_cast<size_t>(n);
+    }
   }
   return true;
 }
@@ -36,6 +52,10 @@ bool scrivi_tutto(int fd, std::string_view dati) {
 }  // namespace
 
 void scrivi_file_nuovo(const std::filesystem::path& percorso, std::string_view contenuto) {
+  scrivi_file_nuovo(percorso, std::span<const std::string_view>(&contenuto, 1));
+}
+
+void scrivi_file_nuovo(const std::filesystem::path& percorso, std::span<const std::string_view> pezzi) {
   std::string modello = (percorso.parent_path() / ("." + percorso.filename().string() + ".XXXXXX")).string();
   const int fd = ::mkostemp(modello.data(), O_CLOEXEC);
   if (fd < 0) throw guasto_file("creare", percorso, errno);
@@ -45,7 +65,7 @@ void scrivi_file_nuovo(const std::filesystem::path& percorso, std::string_view c
   std::string operazione;
   if (::fchmod(fd, permessi_nuovo_file()) != 0) {
     errno_guasto = errno, operazione = "creare";
-  } else if (!scrivi_tutto(fd, contenuto)) {
+  } else if (!scrivi_tutto(fd, pezzi)) {
     errno_guasto = errno, operazione = "scrivere";
   }
   if (::close(fd) != 0 && errno_guasto == 0) errno_guasto = errno, operazione = "scrivere";

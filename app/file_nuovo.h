@@ -8,11 +8,18 @@
 #pragma once
 
 #include <filesystem>
+#include <span>
+#include <string>
 #include <string_view>
 
 // Writes `contenuto` as the whole file at `percorso` in one write. Throws
 // `guasto_esecuzione` naming the file and the system's reason on failure.
 void scrivi_file_nuovo(const std::filesystem::path& percorso, std::string_view contenuto);
+
+// The same for a file made of several pieces, one after the other: the file
+// holds their concatenation, written in one gathering write (more than one
+// only when there are over a thousand pieces).
+void scrivi_file_nuovo(const std::filesystem::path& percorso, std::span<const std::string_view> pezzi);
 
 // Reads the whole file at `percorso`. Throws `guasto_esecuzione` on failure.
 std::string leggi_file(const std::filesystem::path& percorso);

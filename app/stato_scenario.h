@@ -5,6 +5,8 @@
 #pragma once
 
 #include <array>
+#include <bit>
+#include <cstring>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -81,36 +83,76 @@ inline constexpr uint8_t doppio = 5;
 }  // namespace etichetta
 
 // The alignment: for every metre m from 0 to L the plan coordinates x(m) and
-// y(m), each a tagged value. Held as two columns (tags and values) in the order
-// of the alignment file, x(0..L) then y(0..L), so that the longest route
-// (about two million values) takes nine bytes a value: the tag, which the
-// file writes in 16 bits, is held in one byte. A value with tag `intero_16`
-// holds its 16-bit integer exactly in `valori`.
+// y(m), each a tagged value. Held as one ten-byte slot per value, in the order
+// of the alignment file, x(0..L) then y(0..L): the 16-bit tag, then a double
+// (tag 5) or a 16-bit integer (tag 2), all little-endian, the rest of the slot
+// zero. The first bytes of a slot are the value exactly as the alignment file
+// writes it (2, 4 or 10 bytes), so the long runs of computed metres go to the
+// file without being laid out again. An empty value (tag 0) is an all-zero
+// slot. Ten bytes a value: about twenty megabytes for the longest route.
 struct tracciato_metri {
+  static constexpr size_t byte_per_posto = 10;
+  static_assert(std::endian::native == std::endian::little, "slots hold little-endian bytes in memory order");
+
   int32_t ultimo_metro = 0;  // L
-  std::vector<uint8_t> etichette;
-  std::vector<double> valori;
+  std::vector<char> posti;
 
   explicit tracciato_metri(int32_t l)
-      : ultimo_metro(l),
-        etichette(2 * (static_cast<size_t>(l) + 1), etichetta::vuoto),
-        valori(2 * (static_cast<size_t>(l) + 1), 0.0) {}
+      : ultimo_metro(l), posti(2 * (static_cast<size_t>(l) + 1) * byte_per_posto, '\0') {}
 
+  // Number of values: 2 (L + 1).
+  size_t numero_valori() const { return posti.size() / byte_per_posto; }
   // Place of coordinate r (0 = x, 1 = y) of metre m.
   size_t posto(int32_t m, int r) const {
     return static_cast<size_t>(r) * (static_cast<size_t>(ultimo_metro) + 1) + static_cast<size_t>(m);
   }
-  double x(int32_t m) const { return valori[posto(m, 0)]; }
-  double y(int32_t m) const { return valori[posto(m, 1)]; }
+
+  uint8_t etichetta_di(size_t i) const { return static_cast<uint8_t>(posti[i * byte_per_posto]); }
+  // The value at place i: the double, the 16-bit integer, or 0 when empty.
+  double valore(size_t i) const {
+    const char* p = posti.data() + i * byte_per_posto;
+    if (p[0] == static_cast<char>(etichetta::doppio)) {
+      double v;
+      std::memcpy(&v, p + 2, sizeof v);
+      return v;
+    }
+    int16_t n;
+    std::memcpy(&n, p + 2, sizeof n);
+    return n;  // an empty slot holds 0
+  }
+  // The value at place i becomes one of tag `e`: the double `v`, the 16-bit
+  // integer `v` (which must be one), or nothing.
+  void imposta(size_t i, uint8_t e, double v) {
+    char* p = posti.data() + i * byte_per_posto;
+    std::memset(p, 0, byte_per_posto);
+    p[0] = static_cast<char>(e);
+    if (e == etichetta::doppio) std::memcpy(p + 2, &v, sizeof v);
+    if (e == etichetta::intero_16) {
+      const auto n = static_cast<int16_t>(v);
+      std::memcpy(p + 2, &n, sizeof n);
+    }
+  }
+
+  double x(int32_t m) const { return valore(posto(m, 0)); }
+  double y(int32_t m) const { return valore(posto(m, 1)); }
+  // Metre m computed: the hot step of the alignment, two full slots written.
   void imposta_doppio(int32_t m, double x, double y) {
-    etichette[posto(m, 0)] = etichette[posto(m, 1)] = etichetta::doppio;
-    valori[posto(m, 0)] = x;
-    valori[posto(m, 1)] = y;
+    metti_doppio(posto(m, 0), x);
+    metti_doppio(posto(m, 1), y);
   }
   void imposta_intero(int32_t m, int16_t x, int16_t y) {
-    etichette[posto(m, 0)] = etichette[posto(m, 1)] = etichetta::intero_16;
-    valori[posto(m, 0)] = x;
-    valori[posto(m, 1)] = y;
+    imposta(posto(m, 0), etichetta::intero_16, x);
+    imposta(posto(m, 1), etichetta::intero_16, y);
+  }
+
+  bool operator==(const tracciato_metri&) const = default;
+
+ private:
+  void metti_doppio(size_t i, double v) {
+    char* p = posti.data() + i * byte_per_posto;
+    p[0] = static_cast<char>(etichetta::doppio);
+    p[1] = 0;
+    std::memcpy(p + 2, &v, sizeof v);
   }
 };
 

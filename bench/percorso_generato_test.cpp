@@ -55,8 +55,8 @@ TEST_P(PercorsoGenerato, OgniSezioneSiCaricaSenzaCodice) {
   EXPECT_EQ(s.voci[static_cast<size_t>(n) + 1].testo, "");
   EXPECT_EQ(s.voci[static_cast<size_t>(81 - pari)].testo, "(km)(" + std::to_string((pari - 1) * 50 + 7) + "+300)");
   const tracciato_metri& t = s.tracciato.value();
-  EXPECT_EQ(t.etichette[t.posto(s.ultimo_metro - 2, 1)], etichetta::doppio);
-  EXPECT_EQ(t.etichette[t.posto(s.ultimo_metro - 1, 1)], etichetta::vuoto);
+  EXPECT_EQ(t.etichetta_di(t.posto(s.ultimo_metro - 2, 1)), etichetta::doppio);
+  EXPECT_EQ(t.etichetta_di(t.posto(s.ultimo_metro - 1, 1)), etichetta::vuoto);
 }
 
 // One section, and the longest route that the loader accepts.

@@ -26,10 +26,10 @@ TEST(Allineamento, PrimaCurvaDellaLinea) {
   int32_t i = 2;
   ASSERT_TRUE(memo_curva(t, i, curvatura(4, true), 500, 950));
   EXPECT_EQ(i, 1451);
-  EXPECT_EQ(t.etichette[t.posto(0, 0)], etichetta::intero_16);
-  EXPECT_EQ(t.etichette[t.posto(1, 1)], etichetta::intero_16);
+  EXPECT_EQ(t.etichetta_di(t.posto(0, 0)), etichetta::intero_16);
+  EXPECT_EQ(t.etichetta_di(t.posto(1, 1)), etichetta::intero_16);
   EXPECT_EQ(t.y(1), 1.0);
-  EXPECT_EQ(t.etichette[t.posto(500, 0)], etichetta::doppio);
+  EXPECT_EQ(t.etichetta_di(t.posto(500, 0)), etichetta::doppio);
   EXPECT_EQ(t.x(500), 0.0);
   EXPECT_EQ(t.y(500), 500.0);
   EXPECT_EQ(t.x(501), -0.001);
@@ -40,7 +40,7 @@ TEST(Allineamento, PrimaCurvaDellaLinea) {
   EXPECT_NEAR(t.y(1450), 1313.384, 5e-4);
   EXPECT_NEAR(t.x(1450) - t.x(1449), -0.81380, 5e-6);
   EXPECT_NEAR(t.y(1450) - t.y(1449), 0.58196, 5e-6);
-  EXPECT_EQ(t.etichette[t.posto(1451, 0)], etichetta::vuoto);
+  EXPECT_EQ(t.etichetta_di(t.posto(1451, 0)), etichetta::vuoto);
 }
 
 // The alignment file carries the exact bits: every metre must come out of the
@@ -68,8 +68,8 @@ TEST(Allineamento, BitDiOgniMetro) {
     ASSERT_EQ(t.x(m), x[m]) << "metro " << m;
     ASSERT_EQ(t.y(m), y[m]) << "metro " << m;
   }
-  EXPECT_EQ(t.etichette[t.posto(2999, 0)], etichetta::vuoto);
-  EXPECT_EQ(t.etichette[t.posto(3000, 1)], etichetta::vuoto);
+  EXPECT_EQ(t.etichetta_di(t.posto(2999, 0)), etichetta::vuoto);
+  EXPECT_EQ(t.etichetta_di(t.posto(3000, 1)), etichetta::vuoto);
 }
 
 TEST(Allineamento, CurvaDietroIlCursore) {
@@ -84,7 +84,7 @@ TEST(Allineamento, CurvaDietroIlCursore) {
   // Ends behind the cursor: changes nothing.
   ASSERT_TRUE(memo_curva(t, i, curvatura(5, true), 100, 200));
   EXPECT_EQ(i, 1601);
-  EXPECT_EQ(t.etichette[t.posto(1601, 0)], etichetta::vuoto);
+  EXPECT_EQ(t.etichetta_di(t.posto(1601, 0)), etichetta::vuoto);
 }
 
 TEST(Allineamento, CurvaCheCorreOltre) {
@@ -93,18 +93,18 @@ TEST(Allineamento, CurvaCheCorreOltre) {
   int32_t i = 2;
   EXPECT_FALSE(memo_curva(corto, i, curvatura(1, false), 900, 200));
   EXPECT_EQ(i, 1001);
-  EXPECT_EQ(corto.etichette[corto.posto(1000, 0)], etichetta::doppio);
+  EXPECT_EQ(corto.etichetta_di(corto.posto(1000, 0)), etichetta::doppio);
   // Past metre 1 000 000: metre 1 000 000 is the last computed.
   tracciato_metri lungo = seminato(1007000);
   int32_t j = 2;
   EXPECT_FALSE(memo_curva(lungo, j, curvatura(1, false), 999000, 5000));
   EXPECT_EQ(j, 1000001);
-  EXPECT_EQ(lungo.etichette[lungo.posto(1000000, 0)], etichetta::doppio);
-  EXPECT_EQ(lungo.etichette[lungo.posto(1000001, 0)], etichetta::vuoto);
+  EXPECT_EQ(lungo.etichetta_di(lungo.posto(1000000, 0)), etichetta::doppio);
+  EXPECT_EQ(lungo.etichetta_di(lungo.posto(1000001, 0)), etichetta::vuoto);
   // The completion is not bound by 1 000 000.
   completa_tracciato(lungo, j);
   EXPECT_EQ(j, 1006999);
-  EXPECT_EQ(lungo.etichette[lungo.posto(1006998, 1)], etichetta::doppio);
+  EXPECT_EQ(lungo.etichetta_di(lungo.posto(1006998, 1)), etichetta::doppio);
 }
 
 }  // namespace

@@ -12,17 +12,35 @@ constexpr size_t byte_minimi_valore = 2;
 
 }  // namespace
 
-std::string byte_allineamento(const tracciato_metri& t) {
-  const size_t valori = 2 * (static_cast<size_t>(t.ultimo_metro) + 1);
-  if (t.ultimo_metro < 0 || t.etichette.size() != valori || t.valori.size() != valori)
+std::vector<std::string_view> pezzi_allineamento(const tracciato_metri& t) {
+  if (t.ultimo_metro < 0 || t.numero_valori() != 2 * (static_cast<size_t>(t.ultimo_metro) + 1))
     throw guasto_esecuzione("allineamento incoerente: le colonne non hanno 2 (L + 1) valori");
-  // Sized first and then filled in place: the longest route's file is some
-  // twenty million bytes.
-  size_t dimensione = 0;
-  for (const uint8_t e : t.etichette) dimensione += byte_valore_etichettato(e);
-  std::string b(dimensione, '\0');
-  char* p = b.data();
-  for (size_t i = 0; i < valori; ++i) p = codifica_valore_etichettato(p, t.etichette[i], t.valori[i]);
+  // Empty values are two zero bytes each; a run of them is taken from here.
+  static const std::string zeri(size_t{1} << 16, '\0');
+  std::vector<std::string_view> pezzi;
+  const char* posti = t.posti.data();
+  const size_t n = t.numero_valori();
+  for (size_t i = 0; i < n;) {
+    const uint8_t e = t.etichetta_di(i);
+    size_t j = i + 1;
+    if (e == etichetta::doppio) {
+      // Consecutive slots of doubles are already the file's bytes.
+      while (j < n && t.etichetta_di(j) == etichetta::doppio) ++j;
+      pezzi.emplace_back(posti + i * tracciato_metri::byte_per_posto, (j - i) * tracciato_metri::byte_per_posto);
+    } else if (e == etichetta::vuoto) {
+      while (j < n && t.etichetta_di(j) == etichetta::vuoto && (j - i) * 2 < zeri.size()) ++j;
+      pezzi.emplace_back(zeri.data(), (j - i) * 2);
+    } else {
+      pezzi.emplace_back(posti + i * tracciato_metri::byte_per_posto, byte_valore_etichettato(e));
+    }
+    i = j;
+  }
+  return pezzi;
+}
+
+std::string byte_allineamento(const tracciato_metri& t) {
+  std::string b;
+  for (std::string_view p : pezzi_allineamento(t)) b += p;
   return b;
 }
 
@@ -54,8 +72,9 @@ tracciato_metri decodifica_allineamento(std::string_view bytes, int32_t l) {
   for (size_t i = 0; i < valori; ++i) {
     r.inizia("valore", i);
     uint16_t tag = 0;
-    leggi_valore_etichettato(r, tag, t.valori[i]);
-    t.etichette[i] = static_cast<uint8_t>(tag);  // only 0, 2 and 5 get past the reader
+    double valore = 0;
+    leggi_valore_etichettato(r, tag, valore);
+    t.imposta(i, static_cast<uint8_t>(tag), valore);  // only 0, 2 and 5 get past the reader
   }
   r.verifica_fine("file di allineamento");
   return t;
@@ -87,7 +106,7 @@ void scrivi_file_allineamento(const stato_scenario& s) {
   // cells; when it stopped before that, the pass has already failed on the
   // missing cells, so there is no alignment to write here.
   if (s.scrivi_tracciato == 0 || !s.tracciato) return;
-  scrivi_file_nuovo(percorso_in_cartella(s, nome_file_allineamento(s)), byte_allineamento(*s.tracciato));
+  scrivi_file_nuovo(percorso_in_cartella(s, nome_file_allineamento(s)), pezzi_allineamento(*s.tracciato));
 }
 
 void scrivi_file_scenario(const stato_scenario& s) {

@@ -23,6 +23,10 @@ void scrivi_file_scenario(const stato_scenario& s);
 // `guasto_esecuzione` and write nothing.
 void scrivi_file_celle(const stato_scenario& s);
 
+// The alignment file as pieces that follow each other: the runs of computed
+// metres point straight into the slots of `t`, which must outlive them.
+std::vector<std::string_view> pezzi_allineamento(const tracciato_metri& t);
+
 // The bytes of each file: x(0..L) then y(0..L) as tagged values; the 87
 // records; the cells 0 to P, 15 bytes each.
 std::string byte_allineamento(const tracciato_metri& t);

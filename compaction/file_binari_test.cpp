@@ -84,8 +84,7 @@ TEST(FileBinari, FileDiAllineamento) {
   EXPECT_EQ(b.substr(1099982, 8), std::string("\x02\x00\x00\x00\x02\x00\x01\x00", 8));
   const tracciato_metri d = decodifica_allineamento(b, l);
   EXPECT_EQ(d.ultimo_metro, l);
-  EXPECT_EQ(d.etichette, t.etichette);
-  EXPECT_EQ(d.valori, t.valori);
+  EXPECT_EQ(d, t);
   EXPECT_EQ(byte_allineamento(d), b);
 }
 

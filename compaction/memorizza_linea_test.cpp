@@ -83,14 +83,14 @@ TEST(MemorizzaLinea, LineaDiProva) {
   ASSERT_TRUE(s.tracciato.has_value());
   const tracciato_metri& t = *s.tracciato;
   EXPECT_EQ(t.ultimo_metro, 110000);
-  EXPECT_EQ(t.etichette[t.posto(1, 1)], etichetta::intero_16);
+  EXPECT_EQ(t.etichetta_di(t.posto(1, 1)), etichetta::intero_16);
   EXPECT_EQ(t.x(500), 0.0);
   EXPECT_EQ(t.y(500), 500.0);
   EXPECT_NEAR(t.x(1450), -418.854, 5e-4);
   EXPECT_NEAR(t.y(1450), 1313.384, 5e-4);
-  EXPECT_EQ(t.etichette[t.posto(109998, 0)], etichetta::doppio);
-  EXPECT_EQ(t.etichette[t.posto(109999, 0)], etichetta::vuoto);
-  EXPECT_EQ(t.etichette[t.posto(110000, 1)], etichetta::vuoto);
+  EXPECT_EQ(t.etichetta_di(t.posto(109998, 0)), etichetta::doppio);
+  EXPECT_EQ(t.etichetta_di(t.posto(109999, 0)), etichetta::vuoto);
+  EXPECT_EQ(t.etichetta_di(t.posto(110000, 1)), etichetta::vuoto);
   EXPECT_EQ(e.v.cursore_metri, 109999);
 }
 
@@ -205,7 +205,7 @@ TEST(MemorizzaLinea, LimiteDelControlloDiPercorso) {
   EXPECT_EQ(p.s.celle[2197].pendenza_cella, 100);
   EXPECT_EQ(p.s.celle[2198].pendenza_cella, 102);  // the completion writes at least the cell at the cursor
   EXPECT_EQ(p.s.celle[59].tipo_cella, tipo::nessuno);
-  EXPECT_EQ(p.s.tracciato->etichette[p.s.tracciato->posto(109998, 0)], etichetta::doppio);
+  EXPECT_EQ(p.s.tracciato->etichetta_di(p.s.tracciato->posto(109998, 0)), etichetta::doppio);
 }
 
 TEST(MemorizzaLinea, PosizioniNegative) {
@@ -225,7 +225,7 @@ TEST(MemorizzaLinea, PosizioniNegative) {
   // The curve turns the metres from the cursor (2) to 200, then the track runs straight.
   const tracciato_metri& t = *p.s.tracciato;
   EXPECT_GT(t.x(200), 0.0);
-  EXPECT_EQ(t.etichette[t.posto(201, 0)], etichetta::doppio);
+  EXPECT_EQ(t.etichetta_di(t.posto(201, 0)), etichetta::doppio);
   EXPECT_NEAR(t.x(202) - t.x(201), t.x(201) - t.x(200), 1e-12);
 
   linea_prova q;

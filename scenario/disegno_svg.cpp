@@ -26,7 +26,7 @@ constexpr double passo_punti = 0.75;  // pixels between two points of a drawn li
 // Metres are counted in 64 bits so that a loop up to L cannot overflow.
 bool presente(const tracciato_metri& t, int64_t m) {
   const auto m32 = static_cast<int32_t>(m);
-  return t.etichette[t.posto(m32, 0)] != etichetta::vuoto && t.etichette[t.posto(m32, 1)] != etichetta::vuoto;
+  return t.etichetta_di(t.posto(m32, 0)) != etichetta::vuoto && t.etichetta_di(t.posto(m32, 1)) != etichetta::vuoto;
 }
 double x_di(const tracciato_metri& t, int64_t m) { return t.x(static_cast<int32_t>(m)); }
 double y_di(const tracciato_metri& t, int64_t m) { return t.y(static_cast<int32_t>(m)); }

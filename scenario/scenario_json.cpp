@@ -175,7 +175,7 @@ json allineamento_json(const tracciato_metri& t) {
     json colonna = json::array();
     for (int64_t m = 0; m <= t.ultimo_metro; ++m) {
       const size_t p = t.posto(static_cast<int32_t>(m), r);
-      colonna.push_back(valore_etichettato_json(t.etichette[p], t.valori[p]));
+      colonna.push_back(valore_etichettato_json(t.etichetta_di(p), t.valore(p)));
     }
     o[r == 0 ? "x" : "y"] = std::move(colonna);
   }
@@ -198,8 +198,9 @@ tracciato_metri allineamento_da_json(const json& o) {
     for (int64_t m = 0; m <= t.ultimo_metro; ++m) {
       const size_t p = t.posto(static_cast<int32_t>(m), r);
       uint16_t et = 0;
-      valore_etichettato_da_json(colonna[static_cast<size_t>(m)], nome + std::to_string(m) + "]", et, t.valori[p]);
-      t.etichette[p] = static_cast<std::remove_reference_t<decltype(t.etichette[p])>>(et);  // only 0, 2 and 5 get here
+      double v = 0;
+      valore_etichettato_da_json(colonna[static_cast<size_t>(m)], nome + std::to_string(m) + "]", et, v);
+      t.imposta(p, static_cast<uint8_t>(et), v);  // only 0, 2 and 5 get here, a tag-2 value read as 16 bits
     }
   }
   return t;

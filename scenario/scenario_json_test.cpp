@@ -55,7 +55,7 @@ TEST(ScenarioJson, ValoriLimiteConservatiAlBit) {
   stessi_byte(f, g);
   EXPECT_EQ(g.nome_linea, f.nome_linea);
   ASSERT_TRUE(g.tracciato);
-  EXPECT_EQ(g.tracciato->etichette, t.etichette);
+  EXPECT_EQ(*g.tracciato, t);
   EXPECT_TRUE(std::signbit(g.tracciato->x(1)));
 }
 
