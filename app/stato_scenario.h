@@ -4,10 +4,13 @@
 // the scenario file (see compaction/formato_binario.h for the byte layouts).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
 #include <cstdint>
+#include <cstddef>
+#include <limits>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -124,6 +127,8 @@ struct tracciato_metri {
   // integer `v` (which must be one), or nothing.
   void imposta(size_t i, uint8_t e, double v) {
     char* p = posti.data() + i * byte_per_posto;
+    if (p[0] == static_cast<char>(etichetta::doppio) && e != etichetta::doppio) --doppi[colonna(i)].quanti;
+    if (p[0] != static_cast<char>(etichetta::doppio) && e == etichetta::doppio) segna_doppio(i);
     std::memset(p, 0, byte_per_posto);
     p[0] = static_cast<char>(e);
     if (e == etichetta::doppio) std::memcpy(p + 2, &v, sizeof v);
@@ -145,11 +150,32 @@ struct tracciato_metri {
     imposta(posto(m, 1), etichetta::intero_16, y);
   }
 
-  bool operator==(const tracciato_metri&) const = default;
+  // Where the doubles of each column (x, then y) lie. When they fill the places
+  // from `primo` to `ultimo` without a gap, as the loader leaves them, the
+  // writer takes that run whole instead of looking at every slot.
+  struct doppi_colonna {
+    size_t primo = SIZE_MAX;
+    size_t ultimo = 0;
+    size_t quanti = 0;
+    bool contigui() const { return quanti > 0 && ultimo - primo + 1 == quanti; }
+  };
+  std::array<doppi_colonna, 2> doppi{};
+
+  size_t colonna(size_t i) const { return i / (static_cast<size_t>(ultimo_metro) + 1); }
+
+  // Equal when they hold the same values; the record of the doubles is a summary.
+  bool operator==(const tracciato_metri& o) const { return ultimo_metro == o.ultimo_metro && posti == o.posti; }
 
  private:
+  void segna_doppio(size_t i) {
+    doppi_colonna& d = doppi[colonna(i)];
+    ++d.quanti;
+    d.primo = std::min(d.primo, i);
+    d.ultimo = std::max(d.ultimo, i);
+  }
   void metti_doppio(size_t i, double v) {
     char* p = posti.data() + i * byte_per_posto;
+    if (p[0] != static_cast<char>(etichetta::doppio)) segna_doppio(i);
     p[0] = static_cast<char>(etichetta::doppio);
     p[1] = 0;
     std::memcpy(p + 2, &v, sizeof v);

@@ -20,13 +20,22 @@ std::vector<std::string_view> pezzi_allineamento(const tracciato_metri& t) {
   std::vector<std::string_view> pezzi;
   const char* posti = t.posti.data();
   const size_t n = t.numero_valori();
+  constexpr size_t passo = tracciato_metri::byte_per_posto;
   for (size_t i = 0; i < n;) {
     const uint8_t e = t.etichetta_di(i);
     size_t j = i + 1;
     if (e == etichetta::doppio) {
       // Consecutive slots of doubles are already the file's bytes.
-      while (j < n && t.etichetta_di(j) == etichetta::doppio) ++j;
-      pezzi.emplace_back(posti + i * tracciato_metri::byte_per_posto, (j - i) * tracciato_metri::byte_per_posto);
+      const tracciato_metri::doppi_colonna& d = t.doppi[t.colonna(i)];
+      if (d.contigui() && i == d.primo) {
+        j = d.ultimo + 1;
+      } else {
+        const char* etichetta_j = posti + j * passo;
+        const char* fine = posti + n * passo;
+        while (etichetta_j != fine && *etichetta_j == static_cast<char>(etichetta::doppio)) etichetta_j += passo;
+        j = static_cast<size_t>(etichetta_j - posti) / passo;
+      }
+      pezzi.emplace_back(posti + i * passo, (j - i) * passo);
     } else if (e == etichetta::vuoto) {
       while (j < n && t.etichetta_di(j) == etichetta::vuoto && (j - i) * 2 < zeri.size()) ++j;
       pezzi.emplace_back(zeri.data(), (j - i) * 2);

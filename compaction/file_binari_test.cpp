@@ -88,6 +88,23 @@ TEST(FileBinari, FileDiAllineamento) {
   EXPECT_EQ(byte_allineamento(d), b);
 }
 
+// Doubles that are not one run, and a double overwritten by an empty value,
+// are laid out value by value all the same.
+TEST(FileBinari, AllineamentoConDoppiSparsi) {
+  tracciato_metri t(5);
+  t.imposta_intero(0, 0, 0);
+  t.imposta_doppio(1, 1.5, -2.5);
+  t.imposta_doppio(3, 4.0, 8.0);
+  t.imposta_doppio(4, 5.0, 9.0);
+  t.imposta(t.posto(4, 1), etichetta::vuoto, 0);
+  std::string atteso;
+  scrittore_le w{atteso};
+  for (size_t i = 0; i < t.numero_valori(); ++i) scrivi_valore_etichettato(w, t.etichetta_di(i), t.valore(i));
+  EXPECT_EQ(byte_allineamento(t), atteso);
+  EXPECT_EQ(atteso.size(), 2u * (4 + 10 + 2 + 10 + 10 + 2) - 8);
+  EXPECT_EQ(decodifica_allineamento(atteso, 5), t);
+}
+
 TEST(FileBinari, DatiTroncatiOEccedentiRifiutati) {
   const std::string scenario = byte_scenario(voci_di_prova());
   const std::string celle = byte_celle(celle_di_prova(60));
