@@ -78,6 +78,8 @@ void scrivi_file_nuovo(const std::filesystem::path& percorso, std::span<const st
 }
 
 std::string leggi_file(const std::filesystem::path& percorso) {
+  std::error_code e;
+  if (std::filesystem::is_directory(percorso, e)) throw guasto_file("leggere", percorso, EISDIR);
   errno = 0;
   std::ifstream in(percorso, std::ios::binary);
   if (!in) throw guasto_file("aprire", percorso, errno ? errno : ENOENT);

@@ -12,18 +12,20 @@
 
 namespace {
 
-// Deletes each text source that is still there. A failure to delete is
-// ignored: the handler has nothing left to report it with.
-void elimina_sorgenti(const stato_scenario& s) noexcept {
+// Deletes a text source that is still there; a folder of that name is not a
+// source and stays. A failure to delete is ignored: the handler has nothing
+// left to report it with.
+void elimina_sorgente(const std::filesystem::path& percorso) noexcept {
   std::error_code e;
   try {
-    std::filesystem::remove(percorso_in_cartella(s, nome_descrizione_linea(s)), e);
+    if (!std::filesystem::is_directory(percorso, e)) std::filesystem::remove(percorso, e);
   } catch (...) {
   }
-  try {
-    std::filesystem::remove(percorso_in_cartella(s, nome_descrizione_servizio(s)), e);
-  } catch (...) {
-  }
+}
+
+void elimina_sorgenti(const stato_scenario& s) noexcept {
+  elimina_sorgente(percorso_in_cartella(s, nome_descrizione_linea(s)));
+  elimina_sorgente(percorso_in_cartella(s, nome_descrizione_servizio(s)));
 }
 
 // The one handler of every run-time failure of the load: code 25, both text

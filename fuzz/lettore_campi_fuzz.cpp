@@ -4,8 +4,9 @@
 // bytes 1 to n are the script, the rest is the content of a text source. The
 // script is played over and over until the content is consumed; each of its
 // bytes asks for a text field, an integer field of one width, or a run of
-// integer fields. After a read failure the next read is a text field, which
-// always consumes something, so every input ends.
+// integer fields (compared with reading them one by one). After a read
+// failure the next read is a text field, which always consumes something, so
+// every input ends.
 //
 // Whatever the bytes: no crash, no sanitizer report, and every field obeys
 // the reading rules of reader/lettore_campi.h; a breach aborts with a message.
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "reader/lettore_campi.h"
 
@@ -98,24 +100,53 @@ void controlla_intero(const lettore_campi& r, size_t prima, larghezza l, const i
 
 constexpr larghezza larghezze[3] = {larghezza::intero_32, larghezza::intero_16, larghezza::naturale_8};
 
+// A run of integer fields read at once gives what reading them one by one
+// gives: the same values, the same failure, the same position after.
+bool serie_di_interi(lettore_campi& r, uint8_t b) {
+  lettore_campi uno_a_uno = r;
+  std::vector<int32_t> attesi;
+  bool fallita_uno_a_uno = false;
+  const std::vector<larghezza> ls =
+      b % 6 == 4 ? std::vector<larghezza>(b / 6 % 11 + 1, larghezza::intero_32)
+                 : std::vector<larghezza>{larghezza::intero_16, larghezza::naturale_8, larghezza::intero_32};
+  try {
+    for (const larghezza l : ls) attesi.push_back(uno_a_uno.leggi_intero(l));
+  } catch (const errore_lettura&) {
+    fallita_uno_a_uno = true;
+  }
+  std::vector<int32_t> letti;
+  bool fallita = false;
+  try {
+    letti = b % 6 == 4 ? r.leggi_interi(static_cast<int>(ls.size()))
+                       : r.leggi_interi({larghezza::intero_16, larghezza::naturale_8, larghezza::intero_32});
+  } catch (const errore_lettura&) {
+    fallita = true;
+  }
+  verifica(fallita == fallita_uno_a_uno, "una serie di interi fallisce come i suoi campi uno a uno");
+  verifica(fallita || letti == attesi, "una serie di interi da' i valori dei suoi campi");
+  verifica(r.posizione == uno_a_uno.posizione, "una serie di interi finisce dove finiscono i suoi campi");
+  return !fallita;
+}
+
 // One read asked by the script byte `b`; false when it failed.
 bool una_lettura(lettore_campi& r, uint8_t b) {
+  if (b % 6 >= 4) return serie_di_interi(r, b);
   const size_t prima = r.posizione;
   const bool era_finito = r.fine_file();
   try {
-    if (b % 4 == 0) {
+    if (b % 6 == 0) {
       const std::string campo = r.leggi_testo();
       verifica(!era_finito, "leggere oltre la fine del file fallisce");
       controlla_testo(r, prima, campo);
     } else {
-      const larghezza l = larghezze[b % 4 - 1];
+      const larghezza l = larghezze[b % 6 - 1];
       const int32_t v = r.leggi_intero(l);
       verifica(!era_finito, "leggere oltre la fine del file fallisce");
       controlla_intero(r, prima, l, &v);
     }
   } catch (const errore_lettura&) {
-    if (b % 4 != 0 && !era_finito) controlla_intero(r, prima, larghezze[b % 4 - 1], nullptr);
-    verifica(b % 4 != 0 || era_finito, "un campo di testo si legge sempre prima della fine");
+    if (b % 6 != 0 && !era_finito) controlla_intero(r, prima, larghezze[b % 6 - 1], nullptr);
+    verifica(b % 6 != 0 || era_finito, "un campo di testo si legge sempre prima della fine");
     return false;
   }
   verifica(r.posizione > prima, "ogni lettura riuscita consuma qualcosa");
@@ -138,6 +169,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dati, size_t n) {
     verifica(r.posizione <= r.testo.size(), "la posizione resta dentro il file");
   }
   // At the end every read fails, and leaves the reader where it is.
-  for (uint8_t b = 0; b < 4; ++b) verifica(!una_lettura(r, b), "leggere oltre la fine del file fallisce");
+  for (uint8_t b = 0; b < 6; ++b) {
+    verifica(!una_lettura(r, b), "leggere oltre la fine del file fallisce");
+    verifica(r.posizione == r.testo.size(), "una lettura oltre la fine non sposta il lettore");
+  }
   return 0;
 }

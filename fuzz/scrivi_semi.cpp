@@ -54,7 +54,7 @@ const std::string servizi_piccoli[] = {
            "stazione, 8050, 28, 300, 0,0,0, 0,0,0, 0,0,0, 0, 0,0,0, X"}),
 };
 
-// Two build-ups that random changes seldom reach: a signal and a slow
+// Build-ups that random changes seldom reach: a signal and a slow
 // restriction hemmed in by text boards, where the consistency pass finds no
 // free cell for its markers; and 80 small stations, more than the records
 // below the board texts can take.
@@ -64,6 +64,21 @@ std::pair<std::string, std::string> marche_impossibili() {
                  "cartello_indicatore, 7100, (e)"}),
           righe({"[generale]", "segnale, 5000, 1, 4, 0, 0, 0, 0, 0,0,0, 0", "rallentamento, 6650, 30, 1300, 0, 1, 0",
                  "segnale, 8100, 1, 4, 0, 0, 0, 0, 0,0,0, 0"})};
+}
+
+// More tunnels than the tunnel lists hold, and 80 text boards with a
+// station that would take the record of the last board text.
+std::pair<std::string, std::string> gallerie_troppe() {
+  std::string linea = righe({"[generale]", "lunghezza percorso, 100000", "[dati]"});
+  for (int k = 1; k <= 81; ++k)
+    linea += "montagna, " + std::to_string(1000 * k) + ", " + std::to_string(1000 * k + 200) + ", 11\r\n";
+  return {linea, righe({"[generale]"})};
+}
+
+std::pair<std::string, std::string> cartelli_pieni() {
+  std::string linea = righe({"[generale]", "lunghezza percorso, 100000", "[dati]"});
+  for (int k = 1; k <= 80; ++k) linea += "cartello_indicatore, " + std::to_string(1000 * k) + ", (c)\r\n";
+  return {linea, righe({"[generale]", "stazione, 500, 28, 300, 0,0,0, 0,0,0, 0,0,0, 0, 0,0,0, S"})};
 }
 
 std::pair<std::string, std::string> stazioni_troppe() {
@@ -86,10 +101,11 @@ void semi_lettore(const fs::path& cartella) {
   const std::pair<const char*, tabella_righe> documenti[] = {
       {"linea", righe_linea()}, {"treno", righe_treno()}, {"note", righe_note()},
       {"rallentamenti", righe_rallentamenti()}, {"scheda", righe_scheda()}};
-  // Scripts: text fields only; a keyword and integers of every width; the
-  // run that a record of eleven integers makes.
+  // Scripts: text fields only; a keyword and integers of every width; a
+  // keyword and integers; a keyword, a run of three integers and a run of
+  // three integers of three widths.
   const std::string copioni[] = {std::string("\x00\x00", 2), std::string("\x03\x00\x01\x02\x03", 5),
-                                 std::string("\x01\x00\x01", 3)};
+                                 std::string("\x01\x00\x01", 3), std::string("\x02\x00\x10\x05", 4)};
   for (const auto& [nome, tabella] : documenti)
     for (size_t k = 0; k < std::size(copioni); ++k)
       scrivi(cartella, std::string(nome) + "_" + std::to_string(k), copioni[k] + testo_documento(tabella));
@@ -107,8 +123,9 @@ void semi_compattazione(const fs::path& cartella) {
         scrivi(cartella, "piccolo_" + std::to_string(j) + "_" + std::to_string(k) + "_" + std::to_string(m),
                seme_compattazione(j, linee_piccole[k], servizi_piccoli[m]));
   scrivi(cartella, "linea_incorporata_servizio_piccolo", seme_compattazione(1, linea, servizi_piccoli[0]));
-  for (const auto& [nome, sorgenti] : {std::pair{"marche_impossibili", marche_impossibili()},
-                                       std::pair{"stazioni_troppe", stazioni_troppe()}})
+  for (const auto& [nome, sorgenti] :
+       {std::pair{"marche_impossibili", marche_impossibili()}, std::pair{"stazioni_troppe", stazioni_troppe()},
+        std::pair{"gallerie_troppe", gallerie_troppe()}, std::pair{"cartelli_pieni", cartelli_pieni()}})
     scrivi(cartella, nome, seme_compattazione(1, sorgenti.first, sorgenti.second));
 }
 
