@@ -2,6 +2,7 @@
 // `codice_errore`. 0 means no failure; 14 and 23 are not used.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace codice {
@@ -32,4 +33,13 @@ inline constexpr int32_t guasto_caricamento = 25;           // any run-time fail
 inline constexpr int32_t linea_assente = 101;               // no line description found
 inline constexpr int32_t generale_assente = 102;            // line description without "[generale]"
 inline constexpr int32_t curva_errata = 103;                // curve without class digit, or runaway alignment
+
+// Every code above, none included.
+inline constexpr std::array<int32_t, 27> tutti = {
+    nessuno,           lunghezza_eccessiva, progressiva_fuori_griglia, ripetizione_prima, ripetizione_seconda,
+    ripetizione_codici, cartello_occupato, abbattimento_occupato,     stazione_fuori_griglia, stazione_lunghezza,
+    stazioni_troppe,   marca_segnale_avviso, marca_inizio,            marca_interna,     fuori_percorso,
+    segnale_occupato,  avviso_occupato,     inizio_occupato,           fine_occupata,     avvicinamento_occupato,
+    indicatore_occupato, stazioni_vicine,   stazione_iniziale,         guasto_caricamento, linea_assente,
+    generale_assente,  curva_errata};
 }  // namespace codice

@@ -64,6 +64,20 @@ aspetta_finestre() {
   return 1
 }
 
+# While process `pid` shows its window and a message box: checks that it
+# waits, takes a screenshot `schermata` when asked to, and presses OK.
+premi_ok() {
+  local pid=$1 come=$2 schermata=$3 ids
+  if ids=$(aspetta_finestre 2); then
+    sleep 0.5
+    kill -0 "$pid" 2>/dev/null || fallito "$come: the tool did not wait for OK"
+    [ -n "$schermate" ] && import -window root "$schermate/$schermata" 2>/dev/null
+    xdotool windowfocus --sync "$(echo "$ids" | tail -n 1)" key Return 2>/dev/null
+  else
+    fallito "$come: window and message box never appeared"
+  fi
+}
+
 # 1. A run with the window: ends by itself, status 0, six files beside it.
 c=$(nuova_cartella finestra)
 (cd / && timeout 60 "$c/crea_scenario" >"$lavoro/finestra.out" 2>"$lavoro/finestra.err")
@@ -95,16 +109,8 @@ c3=$(nuova_cartella guasto)
 mkdir "$c3/Corvignasco_Tirlo_linea.txt"
 (cd / && timeout 60 "$c3/crea_scenario" >/dev/null 2>"$lavoro/guasto.err") &
 pid=$!
-if ids=$(aspetta_finestre 2); then
-  sleep 0.5
-  kill -0 "$pid" 2>/dev/null || fallito "failure box: the tool did not wait for OK"
-  [ -n "$schermate" ] && import -window root "$schermate/guasto.png" 2>/dev/null
-  [ -e "$c3/Corvignasco_Tirlo_2604-.txt" ] && fallito "failure box: a later writer ran"
-  box=$(echo "$ids" | tail -n 1)
-  xdotool windowfocus --sync "$box" key Return 2>/dev/null
-else
-  fallito "failure box: window and message box never appeared"
-fi
+premi_ok "$pid" "failure box" guasto.png
+[ -e "$c3/Corvignasco_Tirlo_2604-.txt" ] && fallito "failure box: a later writer ran"
 wait "$pid"
 stato=$?
 [ "$stato" -eq 2 ] || fallito "failure box: exit status $stato, expected 2"
@@ -121,15 +127,7 @@ grep -q "Corvignasco_Tirlo_linea.txt" "$lavoro/guasto_senza.err" || fallito "fai
 # 6. The fatal-check box: " Errore n. 1250" over the window, until OK.
 "$prova_finestra" &
 pid=$!
-if ids=$(aspetta_finestre 2); then
-  sleep 0.5
-  kill -0 "$pid" 2>/dev/null || fallito "fatal box: ended before OK"
-  [ -n "$schermate" ] && import -window root "$schermate/errore_1250.png" 2>/dev/null
-  box=$(echo "$ids" | tail -n 1)
-  xdotool windowfocus --sync "$box" key Return 2>/dev/null
-else
-  fallito "fatal box: never appeared"
-fi
+premi_ok "$pid" "fatal box" errore_1250.png
 wait "$pid"
 stato=$?
 [ "$stato" -eq 2 ] || fallito "fatal box: exit status $stato, expected 2"

@@ -20,6 +20,7 @@
 // written its binary files.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -53,13 +54,7 @@ bool tra(int32_t c, std::initializer_list<int32_t> codici) {
 }
 
 bool codice_noto(int32_t c) {
-  using namespace codice;
-  return tra(c, {nessuno, lunghezza_eccessiva, progressiva_fuori_griglia, ripetizione_prima, ripetizione_seconda,
-                 ripetizione_codici, cartello_occupato, abbattimento_occupato, stazione_fuori_griglia,
-                 stazione_lunghezza, stazioni_troppe, marca_segnale_avviso, marca_inizio, marca_interna,
-                 fuori_percorso, segnale_occupato, avviso_occupato, inizio_occupato, fine_occupata,
-                 avvicinamento_occupato, indicatore_occupato, stazioni_vicine, stazione_iniziale,
-                 guasto_caricamento, linea_assente, generale_assente, curva_errata});
+  return std::find(codice::tutti.begin(), codice::tutti.end(), c) != codice::tutti.end();
 }
 
 // Codes with which the loader gives up in its line half and leaves the
