@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "app/guasti.h"
+#include "core/guasti.h"
 #include "bench/misura.h"
 
 extern char** environ;

@@ -8,10 +8,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/file_nuovo.h"
-#include "app/guasti.h"
-#include "app/memorizza_percorso.h"
-#include "app/nomi_file.h"
+#include "core/file_nuovo.h"
+#include "core/guasti.h"
+#include "compaction/memorizza_percorso.h"
+#include "core/nomi_file.h"
 #include "bench/contatore_memoria.h"
 #include "bench/percorso_generato.h"
 

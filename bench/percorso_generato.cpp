@@ -3,8 +3,8 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "app/file_nuovo.h"
-#include "app/nomi_file.h"
+#include "core/file_nuovo.h"
+#include "core/nomi_file.h"
 
 namespace {
 

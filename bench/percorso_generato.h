@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/stato_scenario.h"
+#include "core/stato_scenario.h"
 
 // Length of one section of the generated route, m.
 inline constexpr int32_t lunghezza_sezione = 25000;

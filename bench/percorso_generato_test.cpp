@@ -6,9 +6,9 @@
 #include <map>
 #include <string>
 
-#include "app/codici_errore.h"
-#include "app/memorizza_percorso.h"
-#include "supporto_prove/cartella_prova.h"
+#include "core/codici_errore.h"
+#include "compaction/memorizza_percorso.h"
+#include "test_support/cartella_prova.h"
 
 namespace {
 

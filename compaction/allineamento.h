@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "app/stato_scenario.h"
+#include "core/stato_scenario.h"
 
 // Turn per metre, in radians, of a curve class 1 to 6; negative for a left
 // curve.

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/stato_scenario.h"
+#include "core/stato_scenario.h"
 
 // Loader variables of one `memorizza_dati` call.
 struct variabili_caricamento {
@@ -25,11 +25,6 @@ inline constexpr int32_t sorgente_servizio = 2;
 inline bool fuori_percorso(const stato_scenario& s, int32_t p, int32_t d) {
   return (static_cast<double>(p) + d) / 50.0 > static_cast<double>(s.ultima_cella);
 }
-
-// Whether `campo` contains `parola`, ignoring the case of ASCII letters.
-bool contiene(std::string_view campo, std::string_view parola);
-// Whether `campo` contains `parola`, character for character.
-bool contiene_esatto(std::string_view campo, std::string_view parola);
 
 // The service half of the loader: reads the service description of the
 // tool's folder, deletes it, and fills speed limits, adhesion, stations,

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/stato_scenario.h"
+#include "core/stato_scenario.h"
 
 // True when cell `i` exists in `celle` (index 0 to P).
 inline bool in_celle(const stato_scenario& s, int64_t i) {

@@ -1,6 +1,7 @@
 #include "compaction/codici_gara.h"
 
-#include "app/guasti.h"
+#include "core/guasti.h"
+#include "core/minuscole.h"
 #include "compaction/costanti_gara.h"
 
 namespace {
@@ -9,14 +10,11 @@ constexpr size_t caratteri_contati = 25;
 constexpr size_t voce_linea = 85;
 constexpr size_t voce_treno = 86;
 
-// Only A to Z are lowered, as the loader's keyword tests fold case; every
-// other byte of Windows-1252 keeps its code.
-char minuscola(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // Forms the work string, stores it in `riga` and returns its first 25 bytes.
 std::string_view stringa_di_lavoro(stato_scenario& s) {
-  std::string r = s.voci[voce_treno].testo + s.voci[voce_linea].testo;
-  for (char& c : r) c = minuscola(c);
+  // Only A to Z are lowered, as the loader's keyword tests fold case; every
+  // other byte of Windows-1252 keeps its code.
+  std::string r = minuscolo(s.voci[voce_treno].testo + s.voci[voce_linea].testo);
   r += stringa_riempimento;
   s.riga = std::move(r);
   return std::string_view(s.riga).substr(0, caratteri_contati);

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/stato_scenario.h"
+#include "core/stato_scenario.h"
 
 // The step, after the consistency pass. If `intero_1` of record 85 or
 // `valore_1` of cell 1 is not 0, calls `errore("1250")` and stores nothing;

@@ -5,13 +5,13 @@
 #include <filesystem>
 #include <string>
 
-#include "app/file_nuovo.h"
-#include "app/guasti.h"
-#include "app/nomi_file.h"
+#include "core/file_nuovo.h"
+#include "core/guasti.h"
+#include "core/nomi_file.h"
 #include "compaction/controllo_coerenza.h"
 #include "compaction/costanti_gara.h"
-#include "compaction/file_binari.h"
-#include "supporto_prove/cartella_prova.h"
+#include "format/file_binari.h"
+#include "test_support/cartella_prova.h"
 
 namespace {
 

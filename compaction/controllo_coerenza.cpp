@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "app/codici_errore.h"
-#include "app/guasti.h"
+#include "core/codici_errore.h"
+#include "core/guasti.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // the speed restrictions. May record codes 11, 12 and 13 and goes on.
 #pragma once
 
-#include "app/stato_scenario.h"
+#include "core/stato_scenario.h"
 
 // Runs once over cells 1 to P - 2 of `celle`: a marker before every signal in
 // the 20 cells before a restriction warning; three before every restriction

@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <string>
 
-#include "app/file_nuovo.h"
-#include "app/nomi_file.h"
-#include "app/stato_scenario.h"
-#include "supporto_prove/cartella_prova.h"
+#include "core/file_nuovo.h"
+#include "core/nomi_file.h"
+#include "core/stato_scenario.h"
+#include "test_support/cartella_prova.h"
 
 // The general section as the tool writes it, ending with the header that
 // closes it.

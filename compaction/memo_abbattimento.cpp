@@ -1,7 +1,7 @@
 #include "compaction/memo_abbattimento.h"
 
-#include "app/codici_errore.h"
-#include "compaction/arrotonda.h"
+#include "core/codici_errore.h"
+#include "core/arrotonda.h"
 #include "compaction/celle_valori.h"
 
 bool memo_abbattimento(stato_scenario& s, int32_t posizione, int32_t valore) {

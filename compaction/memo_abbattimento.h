@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "app/stato_scenario.h"
+#include "core/stato_scenario.h"
 
 // Marks cell round(posizione / 50): kind 12 with `valore` (low 16 bits) in
 // `valore_1` when `valore` is positive, otherwise kind 13 with `valore_1`

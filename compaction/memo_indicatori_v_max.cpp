@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "app/codici_errore.h"
-#include "compaction/arrotonda.h"
+#include "core/codici_errore.h"
+#include "core/arrotonda.h"
 
 namespace {
 

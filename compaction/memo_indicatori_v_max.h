@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/stato_scenario.h"
+#include "core/stato_scenario.h"
 
 // Cell of a board at `posizione`: round(posizione / 50 + 1). May lie outside
 // the cells for a position outside the route.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "compaction/arrotonda.h"
+#include "core/arrotonda.h"
 
 namespace {
 

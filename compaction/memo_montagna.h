@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/stato_scenario.h"
+#include "core/stato_scenario.h"
 
 // Most tunnels the tunnel lists hold (entries 1 to 80).
 inline constexpr int32_t massimo_montagne = 80;

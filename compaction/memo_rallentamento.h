@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "app/stato_scenario.h"
+#include "core/stato_scenario.h"
 
 // Cells: end round((x + l) / 50 + 1) kind 2, start round(x / 50 + 1) kind 3,
 // both with `v`, `f_tt` and a non-zero `d_v`; when x > 1500 the warning

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "app/codici_errore.h"
+#include "core/codici_errore.h"
 #include "compaction/percorso_prova.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "app/stato_scenario.h"
+#include "core/stato_scenario.h"
 
 // Puts a signal (kind 1) into cell round(posizione / 50 + 1) with the packed
 // values s1*10+d1, s2*10+d2, s3*10+d3, rapp*10+sx*3+dx (low 16 bits each) and,

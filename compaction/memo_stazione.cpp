@@ -1,7 +1,7 @@
 #include "compaction/memo_stazione.h"
 
-#include "app/codici_errore.h"
-#include "compaction/arrotonda.h"
+#include "core/codici_errore.h"
+#include "core/arrotonda.h"
 #include "compaction/celle_valori.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/stato_scenario.h"
+#include "core/stato_scenario.h"
 
 struct estremi_stazione {
   int32_t inizio = 0;  // m

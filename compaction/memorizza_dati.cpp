@@ -4,8 +4,8 @@
 #include <optional>
 #include <system_error>
 
-#include "app/codici_errore.h"
-#include "app/nomi_file.h"
+#include "core/codici_errore.h"
+#include "core/nomi_file.h"
 #include "compaction/caricamento.h"
 #include "compaction/memorizza_linea.h"
 #include "reader/lettore_campi.h"

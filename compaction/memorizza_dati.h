@@ -5,6 +5,6 @@
 // every run-time failure inside it becomes code 25. Never throws.
 #pragma once
 
-#include "app/stato_scenario.h"
+#include "core/stato_scenario.h"
 
 void memorizza_dati(stato_scenario& s);

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "app/codici_errore.h"
+#include "core/codici_errore.h"
 #include "compaction/caricamento.h"
 #include "compaction/linea_prova.h"
 

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "app/codici_errore.h"
-#include "app/file_nuovo.h"
-#include "app/nomi_file.h"
+#include "core/codici_errore.h"
+#include "core/file_nuovo.h"
+#include "core/nomi_file.h"
 #include "compaction/allineamento.h"
-#include "compaction/arrotonda.h"
+#include "core/arrotonda.h"
 #include "compaction/memo_indicatori_v_max.h"
 #include "compaction/memo_montagna.h"
-#include "compaction/parole_linea.h"
+#include "reader/parole_linea.h"
 #include "compaction/pendenze.h"
 #include "compaction/progressive_ordina.h"
 #include "reader/lettore_campi.h"

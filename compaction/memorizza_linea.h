@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/stato_scenario.h"
+#include "core/stato_scenario.h"
 #include "compaction/caricamento.h"
 
 // Where the loader stands, for its failure handler: the source being read and

@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "app/codici_errore.h"
+#include "core/codici_errore.h"
 #include "compaction/linea_prova.h"
 
 namespace {

@@ -11,16 +11,16 @@
 #include <utility>
 #include <vector>
 
-#include "app/codici_errore.h"
-#include "app/file_nuovo.h"
-#include "app/nomi_file.h"
-#include "compaction/arrotonda.h"
+#include "core/codici_errore.h"
+#include "core/file_nuovo.h"
+#include "core/nomi_file.h"
+#include "core/arrotonda.h"
 #include "compaction/caricamento.h"
 #include "compaction/memo_abbattimento.h"
 #include "compaction/memo_rallentamento.h"
 #include "compaction/memo_segnale.h"
 #include "compaction/memo_stazione.h"
-#include "compaction/parole_servizio.h"
+#include "reader/parole_servizio.h"
 #include "compaction/profili_servizio.h"
 #include "reader/lettore_campi.h"
 

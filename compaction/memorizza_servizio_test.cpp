@@ -8,12 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include "app/codici_errore.h"
-#include "app/file_nuovo.h"
-#include "app/nomi_file.h"
+#include "core/codici_errore.h"
+#include "core/file_nuovo.h"
+#include "core/nomi_file.h"
 #include "compaction/caricamento.h"
 #include "compaction/percorso_prova.h"
-#include "supporto_prove/cartella_prova.h"
+#include "test_support/cartella_prova.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "compaction/pendenze.h"
 
-#include "compaction/arrotonda.h"
+#include "core/arrotonda.h"
 
 namespace {
 

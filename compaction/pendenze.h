@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/stato_scenario.h"
+#include "core/stato_scenario.h"
 #include "compaction/caricamento.h"
 
 // Gradients that `pendenza_cella` can hold: -100 to 155 per mille.

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/stato_scenario.h"
+#include "core/stato_scenario.h"
 
 inline stato_scenario percorso_prova(int32_t ultima_cella) {
   stato_scenario s;

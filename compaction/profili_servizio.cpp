@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "compaction/arrotonda.h"
+#include "core/arrotonda.h"
 #include "compaction/celle_valori.h"
 
 namespace {

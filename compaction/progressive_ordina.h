@@ -1,7 +1,7 @@
 // The order of the three kilometric references of the line description.
 #pragma once
 
-#include "app/stato_scenario.h"
+#include "core/stato_scenario.h"
 
 // Reorders records 81 to 83 of `voci`, read from the "tre", "due" and "uno"
 // lines, by start position, farthest first (strict comparisons; a tie for the

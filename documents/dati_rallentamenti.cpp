@@ -1,7 +1,7 @@
 #include <array>
 #include <string_view>
 
-#include "app/nomi_file.h"
+#include "core/nomi_file.h"
 #include "documents/documenti.h"
 
 namespace {

@@ -10,7 +10,7 @@
 // Each throws `guasto_esecuzione` when its file cannot be written.
 #pragma once
 
-#include "app/stato_scenario.h"
+#include "core/stato_scenario.h"
 #include "documents/scrivi_documento.h"
 
 void dati_linea(const stato_scenario& s);

@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "app/file_nuovo.h"
-#include "app/memorizza_percorso.h"
-#include "app/stato_scenario.h"
+#include "core/file_nuovo.h"
+#include "compaction/memorizza_percorso.h"
+#include "core/stato_scenario.h"
 #include "documents/scrivi_documento.h"
-#include "supporto_prove/cartella_prova.h"
+#include "test_support/cartella_prova.h"
 
 // The bytes of the file `nome_file` that `scrittore` writes for this build's
 // route and train into an empty folder.

@@ -3,9 +3,9 @@
 #include <array>
 #include <cstdint>
 
-#include "app/file_nuovo.h"
-#include "app/guasti.h"
-#include "app/nomi_file.h"
+#include "core/file_nuovo.h"
+#include "core/guasti.h"
+#include "core/nomi_file.h"
 
 namespace {
 

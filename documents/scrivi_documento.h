@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/stato_scenario.h"
+#include "core/stato_scenario.h"
 
 // Marks the end of a line table; never written to a file.
 inline constexpr std::string_view fine_documento = "riferimento fine del file";

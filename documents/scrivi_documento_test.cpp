@@ -6,9 +6,9 @@
 #include <array>
 #include <filesystem>
 
-#include "app/file_nuovo.h"
-#include "app/guasti.h"
-#include "supporto_prove/cartella_prova.h"
+#include "core/file_nuovo.h"
+#include "core/guasti.h"
+#include "test_support/cartella_prova.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <string>
 
-#include "app/memorizza_percorso.h"
+#include "compaction/memorizza_percorso.h"
 #include "documents/documenti.h"
 #include "documents/documento_prova.h"
-#include "supporto_prove/cartella_prova.h"
+#include "test_support/cartella_prova.h"
 
 namespace {
 

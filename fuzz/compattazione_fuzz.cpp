@@ -31,11 +31,11 @@
 #include <string_view>
 #include <system_error>
 
-#include "app/codici_errore.h"
-#include "app/file_nuovo.h"
-#include "app/guasti.h"
-#include "app/memorizza_percorso.h"
-#include "app/nomi_file.h"
+#include "core/codici_errore.h"
+#include "core/file_nuovo.h"
+#include "core/guasti.h"
+#include "compaction/memorizza_percorso.h"
+#include "core/nomi_file.h"
 
 namespace fs = std::filesystem;
 

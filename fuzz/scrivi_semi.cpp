@@ -12,7 +12,7 @@
 #include <string_view>
 #include <utility>
 
-#include "app/file_nuovo.h"
+#include "core/file_nuovo.h"
 #include "documents/documenti.h"
 
 namespace fs = std::filesystem;

@@ -2,7 +2,7 @@
 // binary files of the simulator, with diagnostics, and looks inside them.
 #include <CLI/CLI.hpp>
 
-#include "scenario/comandi.h"
+#include "scenario/common/comandi.h"
 
 int main(int argc, char** argv) {
   CLI::App app{

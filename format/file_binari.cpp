@@ -1,0 +1,129 @@
+#include "format/file_binari.h"
+
+#include "core/file_nuovo.h"
+#include "core/guasti.h"
+#include "core/nomi_file.h"
+#include "format/formato_binario.h"
+
+namespace {
+
+// Bytes that a tagged value takes at the least (an empty one: its tag).
+constexpr size_t byte_minimi_valore = 2;
+
+}  // namespace
+
+std::vector<std::string_view> pezzi_allineamento(const tracciato_metri& t) {
+  if (t.ultimo_metro < 0 || t.numero_valori() != 2 * (static_cast<size_t>(t.ultimo_metro) + 1))
+    throw guasto_esecuzione("allineamento incoerente: le colonne non hanno 2 (L + 1) valori");
+  // Empty values are two zero bytes each; a run of them is taken from here.
+  static const std::string zeri(size_t{1} << 16, '\0');
+  std::vector<std::string_view> pezzi;
+  const char* posti = t.posti.data();
+  const size_t n = t.numero_valori();
+  constexpr size_t passo = tracciato_metri::byte_per_posto;
+  for (size_t i = 0; i < n;) {
+    const uint8_t e = t.etichetta_di(i);
+    size_t j = i + 1;
+    if (e == etichetta::doppio) {
+      // Consecutive slots of doubles are already the file's bytes.
+      const tracciato_metri::doppi_colonna& d = t.doppi[t.colonna(i)];
+      if (d.contigui() && i == d.primo) {
+        j = d.ultimo + 1;
+      } else {
+        const char* etichetta_j = posti + j * passo;
+        const char* fine = posti + n * passo;
+        while (etichetta_j != fine && *etichetta_j == static_cast<char>(etichetta::doppio)) etichetta_j += passo;
+        j = static_cast<size_t>(etichetta_j - posti) / passo;
+      }
+      pezzi.emplace_back(posti + i * passo, (j - i) * passo);
+    } else if (e == etichetta::vuoto) {
+      while (j < n && t.etichetta_di(j) == etichetta::vuoto && (j - i) * 2 < zeri.size()) ++j;
+      pezzi.emplace_back(zeri.data(), (j - i) * 2);
+    } else {
+      pezzi.emplace_back(posti + i * tracciato_metri::byte_per_posto, byte_valore_etichettato(e));
+    }
+    i = j;
+  }
+  return pezzi;
+}
+
+std::string byte_allineamento(const tracciato_metri& t) {
+  std::string b;
+  for (std::string_view p : pezzi_allineamento(t)) b += p;
+  return b;
+}
+
+std::string byte_scenario(const std::array<voce, numero_voci>& voci) {
+  std::string b;
+  scrittore_le w{b};
+  for (const voce& v : voci) campi_voce(v, w);
+  return b;
+}
+
+std::string byte_celle(const std::vector<cella>& celle) {
+  std::string b;
+  b.reserve(celle.size() * byte_per_cella);
+  scrittore_le w{b};
+  for (const cella& c : celle) campi_cella(c, w);
+  return b;
+}
+
+tracciato_metri decodifica_allineamento(std::string_view bytes, int32_t l) {
+  if (l < 0) throw guasto_esecuzione("file di allineamento: ultimo metro negativo " + std::to_string(l));
+  const size_t valori = 2 * (static_cast<size_t>(l) + 1);
+  // Checked before the alignment is created, so that a short file cannot ask
+  // for a huge array.
+  if (bytes.size() < valori * byte_minimi_valore)
+    throw guasto_esecuzione("file di allineamento di " + std::to_string(bytes.size()) + " byte: per l'ultimo metro " +
+                            std::to_string(l) + " ne servono almeno " + std::to_string(valori * byte_minimi_valore));
+  tracciato_metri t(l);
+  lettore_le r{bytes};
+  for (size_t i = 0; i < valori; ++i) {
+    r.inizia("valore", i);
+    uint16_t tag = 0;
+    double valore = 0;
+    leggi_valore_etichettato(r, tag, valore);
+    t.imposta(i, static_cast<uint8_t>(tag), valore);  // only 0, 2 and 5 get past the reader
+  }
+  r.verifica_fine("file di allineamento");
+  return t;
+}
+
+std::array<voce, numero_voci> decodifica_scenario(std::string_view bytes) {
+  std::array<voce, numero_voci> voci{};
+  lettore_le r{bytes};
+  for (size_t i = 0; i < voci.size(); ++i) {
+    r.inizia("record", i);
+    campi_voce(voci[i], r);
+  }
+  r.verifica_fine("file di scenario");
+  return voci;
+}
+
+std::vector<cella> decodifica_celle(std::string_view bytes) {
+  std::vector<cella> celle((bytes.size() + byte_per_cella - 1) / byte_per_cella);
+  lettore_le r{bytes};
+  for (size_t i = 0; i < celle.size(); ++i) {
+    r.inizia("cella", i);
+    campi_cella(celle[i], r);
+  }
+  return celle;
+}
+
+void scrivi_file_allineamento(const stato_scenario& s) {
+  // With the flag set the loader creates the alignment together with the
+  // cells; when it stopped before that, the pass has already failed on the
+  // missing cells, so there is no alignment to write here.
+  if (s.scrivi_tracciato == 0 || !s.tracciato) return;
+  scrivi_file_nuovo(percorso_in_cartella(s, nome_file_allineamento(s)), pezzi_allineamento(*s.tracciato));
+}
+
+void scrivi_file_scenario(const stato_scenario& s) {
+  scrivi_file_nuovo(percorso_in_cartella(s, nome_file_scenario(s)), byte_scenario(s.voci));
+}
+
+void scrivi_file_celle(const stato_scenario& s) {
+  if (s.celle.empty())
+    throw guasto_esecuzione("impossibile scrivere il file " + nome_file_celle(s) + ": nessuna cella del percorso");
+  scrivi_file_nuovo(percorso_in_cartella(s, nome_file_celle(s)), byte_celle(s.celle));
+}

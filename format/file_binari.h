@@ -1,0 +1,42 @@
+// The three binary files that the simulator loads, each built in memory from
+// the scenario state and written into the tool's folder in one write
+// (`scrivi_file_nuovo`: an earlier file of the same name stays intact when a
+// write fails). Layouts: compaction/formato_binario.h.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/stato_scenario.h"
+
+// nome_linea + "_linea.dat", from `tracciato`: written only when
+// `scrivi_tracciato` is non-zero and `tracciato` exists; otherwise nothing is
+// written and an earlier file is left in place.
+void scrivi_file_allineamento(const stato_scenario& s);
+// nome_linea + "_" + numero_treno + ".sim", from `voci`. A text longer than
+// 65535 bytes throws `guasto_esecuzione` and writes nothing.
+void scrivi_file_scenario(const stato_scenario& s);
+// nome_linea + "_" + numero_treno + ".dat", from `celle`. Absent cells throw
+// `guasto_esecuzione` and write nothing.
+void scrivi_file_celle(const stato_scenario& s);
+
+// The alignment file as pieces that follow each other: the runs of computed
+// metres point straight into the slots of `t`, which must outlive them.
+std::vector<std::string_view> pezzi_allineamento(const tracciato_metri& t);
+
+// The bytes of each file: x(0..L) then y(0..L) as tagged values; the 87
+// records; the cells 0 to P, 15 bytes each.
+std::string byte_allineamento(const tracciato_metri& t);
+std::string byte_scenario(const std::array<voce, numero_voci>& voci);
+std::string byte_celle(const std::vector<cella>& celle);
+
+// The inverse of each: decode(byte_...(x)) == x, and byte_...(decode(b)) == b
+// for every `b` that decodes. Data that end inside an element, or that go on
+// after the last one, throw `guasto_esecuzione` naming the byte. `l` is the
+// last metre L, the route length of record 84 plus 7000.
+tracciato_metri decodifica_allineamento(std::string_view bytes, int32_t l);
+std::array<voce, numero_voci> decodifica_scenario(std::string_view bytes);
+std::vector<cella> decodifica_celle(std::string_view bytes);

@@ -1,0 +1,10 @@
+// How a keyword field is recognised: never compared for equality, only asked
+// whether it contains given words.
+#pragma once
+
+#include <string_view>
+
+// Whether `campo` contains `parola`, ignoring the case of ASCII letters.
+bool contiene(std::string_view campo, std::string_view parola);
+// Whether `campo` contains `parola`, character for character.
+bool contiene_esatto(std::string_view campo, std::string_view parola);

@@ -1,0 +1,332 @@
+#include "scenario/build/avvisi.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <string_view>
+
+#include "core/arrotonda.h"
+#include "compaction/memo_indicatori_v_max.h"
+#include "compaction/memo_stazione.h"
+#include "core/minuscole.h"
+#include "reader/parole_linea.h"
+#include "reader/parole_servizio.h"
+#include "scenario/common/posto_testo.h"
+
+namespace {
+
+using std::to_string;
+
+std::string riga_di(const std::string& testo, size_t campo) { return to_string(trova_posto(testo, campo).riga); }
+
+std::string campi(size_t n) { return n == 1 ? "un campo" : to_string(n) + " campi"; }
+
+// ---- Keyword fields that no test accepts ----
+
+// The keywords as the tool itself writes them: only to suggest the nearest
+// one for a misspelt field, never to recognise a record.
+constexpr std::string_view parole_generale[] = {"lunghezza percorso",
+                                                "progressiva chilometrica uno",
+                                                "progressiva chilometrica due",
+                                                "progressiva chilometrica tre",
+                                                "sfondo uno",
+                                                "sfondo due",
+                                                "sfondo tre",
+                                                "ripetizione segnali 4 codici"};
+constexpr std::string_view parole_dati[] = {"pendenza", "curvas",          "curvad",
+                                            "montagna", "indicatori_vmax", "cartello_indicatore"};
+constexpr std::string_view parole_servizio[] = {"percentuale massa frenata",
+                                                "numero vetture",
+                                                "velocita",
+                                                "aderenza",
+                                                "orologio",
+                                                "sabbia",
+                                                "segnale",
+                                                "rallentamento",
+                                                "abbattimento",
+                                                "stazione"};
+
+size_t distanza(std::string_view a, std::string_view b) {
+  std::vector<size_t> riga(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) riga[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonale = riga[0];
+    riga[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t sopra = riga[j];
+      riga[j] = std::min({riga[j] + 1, riga[j - 1] + 1, diagonale + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonale = sopra;
+    }
+  }
+  return riga[b.size()];
+}
+
+// The written keyword nearest to `campo` (digits and blanks at its ends
+// left out), when it is at most two letters away.
+template <size_t N>
+std::optional<std::string_view> piu_vicina(std::string_view campo, const std::string_view (&parole)[N]) {
+  std::string t = minuscolo(campo);
+  while (!t.empty() && (t.back() == ' ' || (t.back() >= '0' && t.back() <= '9'))) t.pop_back();
+  if (t.size() < 4) return std::nullopt;
+  std::optional<std::string_view> migliore;
+  size_t minima = 3;
+  for (std::string_view p : parole)
+    if (const size_t d = distanza(t, p); d < minima) minima = d, migliore = p;
+  return migliore;
+}
+
+bool numero(std::string_view t) {
+  if (!t.empty() && t.front() == '-') t.remove_prefix(1);
+  while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+  return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool intestazione(std::string_view t) {
+  return t.find('[') != std::string_view::npos && t.find(']') != std::string_view::npos;
+}
+
+bool accetta_generale(std::string_view t) {
+  return e_lunghezza_percorso(t) || e_progressiva_tre(t) || e_progressiva_due(t) || e_progressiva_uno(t) ||
+         e_sfondo_uno(t) || e_sfondo_due(t) || e_sfondo_tre(t) || e_ripetizione_segnali(t);
+}
+bool accetta_dati(std::string_view t) {
+  return e_pendenza(t) || e_curva(t) || e_montagna(t) || e_indicatori_v_max(t) || e_cartello(t);
+}
+
+// Why a field of the line description went unread, when the loader's own
+// tests say more than "no record".
+std::string spiegazione_linea(const campo_ignorato& i) {
+  if (i.generale && accetta_dati(i.testo))
+    return "; è una parola chiave dei dati, che valgono solo dopo la fine della sezione generale (il primo campo "
+           "tra parentesi quadre, come «[curve]»)";
+  if (!i.generale && accetta_generale(i.testo))
+    return "; è una parola chiave della sezione generale, che qui è già finita";
+  if (i.generale && accetta_generale(minuscolo(i.testo)))
+    return "; nella sezione generale maiuscole e minuscole contano: scritta in minuscolo sarebbe riconosciuta";
+  const auto v = i.generale ? piu_vicina(i.testo, parole_generale) : piu_vicina(i.testo, parole_dati);
+  return v ? "; forse «" + std::string(*v) + "»?" : "";
+}
+
+std::string spiegazione_servizio(const campo_ignorato& i) {
+  const auto v = piu_vicina(i.testo, parole_servizio);
+  return v ? "; forse «" + std::string(*v) + "»?" : "";
+}
+
+template <typename F>
+void parole_sconosciute(const std::string& testo, const esame_sorgente& e,
+                        const std::vector<std::pair<size_t, size_t>>& tratti_spostati, F spiegazione,
+                        std::vector<avviso>& out) {
+  size_t fine_riga_di_avviso = 0;
+  for (const campo_ignorato& i : e.ignorati) {
+    if (i.testo.find_first_not_of(' ') == std::string::npos || intestazione(i.testo) || i.curva_non_letta) continue;
+    const bool spostato = std::any_of(tratti_spostati.begin(), tratti_spostati.end(),
+                                      [&](const auto& t) { return i.inizio >= t.first && i.inizio < t.second; });
+    // One per line: the fields after an unknown keyword are its record's values.
+    if (spostato ||
+        (!out.empty() && out.back().tipo == tipo_avviso::parola_sconosciuta && i.inizio < fine_riga_di_avviso))
+      continue;
+    fine_riga_di_avviso = inizio_riga_seguente(testo, i.inizio);
+    std::string m = numero(i.testo)
+                        ? "un numero, «" + testo_visibile(i.testo) +
+                              "», dove il lettore aspetta la parola chiave di un "
+                              "record, e lo ignora: un campo di troppo nel record prima, o un suo valore andato a capo?"
+                        : "«" + testo_visibile(i.testo) +
+                              "» non è la parola chiave di nessun record: il campo è ignorato" + spiegazione(i);
+    out.push_back({tipo_avviso::parola_sconosciuta, i.inizio, std::move(m)});
+  }
+}
+
+// ---- Keyword fields accepted by more than one test ----
+
+void piu_record(const esame_sorgente& e, std::vector<avviso>& out) {
+  for (size_t k = 1; k < e.record.size(); ++k) {
+    const record_letto& a = e.record[k - 1];
+    const record_letto& b = e.record[k];
+    if (a.campo_chiave != b.campo_chiave) continue;
+    out.push_back({tipo_avviso::piu_record, b.campo_chiave,
+                   "«" + testo_visibile(b.chiave) + "» è riconosciuta sia come " + nome_record(a.specie) +
+                       " sia come " + nome_record(b.specie) +
+                       ": il lettore legge i campi dell'uno e poi quelli dell'altro"});
+  }
+}
+
+// ---- Order of positions ----
+
+void ordine(const std::string& testo, const esame_sorgente& e, std::initializer_list<specie_record> specie,
+            std::vector<avviso>& out) {
+  std::map<specie_record, const record_letto*> precedente;
+  for (const record_letto& r : e.record) {
+    if (std::find(specie.begin(), specie.end(), r.specie) == specie.end() || r.valori.empty()) continue;
+    const record_letto* p = precedente[r.specie];
+    precedente[r.specie] = &r;
+    if (!p || p->valori.empty()) continue;
+    const int32_t prima = p->valori[0].numero, ora = r.valori[0].numero;
+    const std::string chi = std::string(nome_record(r.specie)) + " a " + to_string(ora) + " m";
+    const std::string dove = " (riga " + riga_di(testo, p->campo_chiave) + ")";
+    if (ora < prima) {
+      const std::string effetto = r.specie == specie_record::stazione
+                                      ? "le stazioni vanno in ordine di posizione crescente"
+                                      : "le posizioni di un profilo devono crescere; qui il valore precedente vale "
+                                        "ancora per una cella e il nuovo vale da dove il profilo era arrivato";
+      out.push_back(
+          {tipo_avviso::fuori_ordine, r.valori[0].inizio,
+           chi + " viene dopo un record dello stesso tipo a " + to_string(prima) + " m" + dove + ": " + effetto});
+    } else if (ora == prima && ora > 25 && r.specie != specie_record::stazione) {
+      out.push_back({tipo_avviso::fuori_ordine, r.valori[0].inizio,
+                     chi + " ha la stessa posizione del record precedente dello stesso tipo" + dove +
+                         ": il valore di quello vale per una sola cella di 50 m"});
+    }
+  }
+}
+
+// ---- Curves ----
+
+void curve(const std::string& testo, const esame_sorgente& e, std::vector<avviso>& out) {
+  const record_letto* ultima = nullptr;  // the curve that ends farthest along
+  for (const record_letto& r : e.record) {
+    if (r.specie != specie_record::curva || r.valori.size() < 2) continue;
+    const int64_t p = r.valori[0].numero, fine = p + r.valori[1].numero;
+    if (ultima) {
+      const int64_t fine_prima = int64_t{ultima->valori[0].numero} + ultima->valori[1].numero;
+      if (p < fine_prima) {
+        const std::string effetto =
+            fine <= fine_prima ? "questa non cambia nulla"
+                               : "questa gira solo i metri da " + to_string(fine_prima + 1) + " a " + to_string(fine);
+        out.push_back({tipo_avviso::curva_sovrapposta, r.valori[0].inizio,
+                       "la curva a " + to_string(p) + " m comincia prima della fine della curva della riga " +
+                           riga_di(testo, ultima->campo_chiave) + " (a " + to_string(fine_prima) +
+                           " m): le curve non si sovrappongono, " + effetto});
+      }
+      if (fine <= fine_prima) continue;
+    }
+    ultima = &r;
+  }
+}
+
+// ---- Records that end inside a line ----
+
+// The first character after `da`, on the same line, that is neither a blank
+// nor a comma: a field the reader takes for the start of a new record.
+std::optional<size_t> resto_della_riga(const std::string& testo, size_t da) {
+  if (da == 0 || da >= testo.size() || testo[da - 1] == '\n') return std::nullopt;
+  for (size_t i = da; i < testo.size(); ++i) {
+    if (testo[i] == '\r' && i + 1 < testo.size() && testo[i + 1] == '\n') return std::nullopt;
+    if (testo[i] != ' ' && testo[i] != ',') return i;
+  }
+  return std::nullopt;
+}
+
+void campi_spostati(const std::string& testo, const esame_sorgente& e, std::vector<avviso>& out,
+                    std::vector<std::pair<size_t, size_t>>& tratti) {
+  for (size_t k = 0; k < e.record.size(); ++k) {
+    const record_letto& r = e.record[k];
+    // A keyword accepted by more than one test: the next record reads on.
+    if (k + 1 < e.record.size() && e.record[k + 1].campo_chiave == r.campo_chiave) continue;
+    const std::optional<size_t> resto = resto_della_riga(testo, r.fine);
+    if (!resto || r.valori.empty()) continue;
+    tratti.emplace_back(*resto, inizio_riga_seguente(testo, *resto));
+    const size_t riga_chiave = trova_posto(testo, r.campo_chiave).riga;
+    const bool con_testo = r.specie == specie_record::cartello || r.specie == specie_record::stazione;
+    std::string m;
+    if (trova_posto(testo, r.valori.back().inizio).riga != riga_chiave)
+      m = std::string(nome_record(r.specie)) + " della riga " + to_string(riga_chiave) +
+          " prende i suoi ultimi campi da questa riga: da qui il lettore comincia un nuovo record";
+    else if (con_testo)
+      m = "un testo finisce alla prima virgola: quel che segue è letto come un nuovo record";
+    else
+      m = std::string(nome_record(r.specie)) + " ha " + campi(r.valori.size()) +
+          " di valore e la riga va oltre l'ultimo: da qui il lettore comincia un nuovo record";
+    out.push_back({tipo_avviso::campi_spostati, *resto, std::move(m)});
+  }
+}
+
+// ---- Line ends ----
+
+void fine_riga(const std::string& testo, std::vector<avviso>& out) {
+  size_t prima = std::string::npos, quante = 0;
+  for (size_t i = 0; i < testo.size(); ++i) {
+    const bool lf_solo = testo[i] == '\n' && (i == 0 || testo[i - 1] != '\r');
+    const bool cr_solo = testo[i] == '\r' && (i + 1 >= testo.size() || testo[i + 1] != '\n');
+    if (!lf_solo && !cr_solo) continue;
+    if (quante++ == 0) prima = i;
+  }
+  if (quante == 0) return;
+  std::string m =
+      "fine riga che non è CR LF: il lettore riconosce come fine riga solo la coppia CR LF, per lui "
+      "questa riga continua nella seguente";
+  if (quante == 2) m += " (come in un altro punto del file)";
+  if (quante > 2) m += " (come in altri " + to_string(quante - 1) + " punti del file)";
+  out.push_back({tipo_avviso::fine_riga, prima, std::move(m)});
+}
+
+// ---- Stations over boards ----
+
+// The cell a station marks, as the station step computes it; none for kinds
+// of 25 and above, or when its fields were not all read.
+std::optional<int64_t> cella_stazione(const record_letto& r) {
+  if (r.valori.size() < 6 || r.valori[1].numero >= 25) return std::nullopt;
+  try {
+    const estremi_stazione x = calcola_estremi(static_cast<uint8_t>(r.valori[1].numero), r.valori[0].numero,
+                                               r.valori[2].numero, static_cast<uint8_t>(r.valori[5].numero));
+    return static_cast<int64_t>(arrotonda(x.fine / 50.0 - 1.0));
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+void ordina(std::vector<avviso>& a) {
+  std::stable_sort(a.begin(), a.end(), [](const avviso& x, const avviso& y) { return x.campo < y.campo; });
+}
+
+}  // namespace
+
+std::vector<avviso> avvisi_linea(const std::string& testo, const esame_sorgente& e) {
+  std::vector<avviso> out;
+  std::vector<std::pair<size_t, size_t>> tratti;
+  fine_riga(testo, out);
+  campi_spostati(testo, e, out, tratti);
+  parole_sconosciute(testo, e, tratti, spiegazione_linea, out);
+  piu_record(e, out);
+  ordine(testo, e, {specie_record::pendenza}, out);
+  curve(testo, e, out);
+  ordina(out);
+  return out;
+}
+
+std::vector<avviso> avvisi_servizio(const std::string& testo, const esame_sorgente& e) {
+  std::vector<avviso> out;
+  std::vector<std::pair<size_t, size_t>> tratti;
+  fine_riga(testo, out);
+  if (!e.campo_generale && !e.guasto)
+    out.push_back({tipo_avviso::senza_generale, 0,
+                   "la descrizione del servizio non contiene un campo «[generale]»: il lettore salta tutto il "
+                   "file e non legge alcun record"});
+  campi_spostati(testo, e, out, tratti);
+  parole_sconosciute(testo, e, tratti, spiegazione_servizio, out);
+  piu_record(e, out);
+  ordine(testo, e, {specie_record::velocita, specie_record::aderenza, specie_record::stazione}, out);
+  ordina(out);
+  return out;
+}
+
+std::vector<avviso> avvisi_incrociati(const std::string& testo_linea, const esame_sorgente& linea,
+                                      const esame_sorgente& servizio) {
+  std::vector<avviso> out;
+  for (const record_letto& st : servizio.record) {
+    if (st.specie != specie_record::stazione) continue;
+    const std::optional<int64_t> c = cella_stazione(st);
+    if (!c) continue;
+    for (const record_letto& b : linea.record) {
+      const bool cartello = b.specie == specie_record::cartello || b.specie == specie_record::indicatori_v_max;
+      if (!cartello || b.valori.empty() || cella_cartello(b.valori[0].numero) != *c) continue;
+      const std::string nome = st.valori.size() > 16 ? " «" + testo_visibile(st.valori[16].testo) + "»" : "";
+      out.push_back({tipo_avviso::stazione_su_cartello, st.campo_chiave,
+                     "la stazione" + nome + " segna la cella " + to_string(*c) + ", che è quella " +
+                         (b.specie == specie_record::cartello ? "del cartello indicatore" : "dell'indicatore") +
+                         " della riga " + riga_di(testo_linea, b.campo_chiave) +
+                         " della descrizione della linea: la stazione la prende senza controllo e il cartello "
+                         "sparisce dai file"});
+    }
+  }
+  return out;
+}

@@ -1,0 +1,38 @@
+// Warnings for what the loaders accept without a failure code but an author
+// almost surely did not mean. They are computed from the read-only walk of
+// esame_sorgenti.h and never change what is built.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "scenario/build/esame_sorgenti.h"
+
+enum class tipo_avviso {
+  parola_sconosciuta,    // a keyword field that no record test accepts (section headers excepted)
+  piu_record,            // a keyword field that more than one record test accepts
+  fuori_ordine,          // a profile record or a station behind the one before it
+  curva_sovrapposta,     // a curve that starts before the one before it has ended
+  campi_spostati,        // a record ends inside a line: the rest of the line starts a new record
+  fine_riga,             // a line end that is not CR LF
+  senza_generale,        // a service description without "[generale]": nothing of it is read
+  stazione_su_cartello,  // a station cell on the cell of a board, which it overwrites unchecked
+};
+
+struct avviso {
+  tipo_avviso tipo{};
+  size_t campo = 0;  // byte offset in its source
+  std::string messaggio;
+};
+
+// The warnings of each source in file order; `testo` is the source that `e`
+// walked.
+std::vector<avviso> avvisi_linea(const std::string& testo, const esame_sorgente& e);
+std::vector<avviso> avvisi_servizio(const std::string& testo, const esame_sorgente& e);
+
+// Warnings that need both sources, located in the service description: a
+// station whose cell (round(end / 50 - 1), kinds below 25) is the cell of a
+// board or an indicator, which the station takes without a check.
+std::vector<avviso> avvisi_incrociati(const std::string& testo_linea, const esame_sorgente& linea,
+                                      const esame_sorgente& servizio);

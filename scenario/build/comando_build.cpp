@@ -1,0 +1,62 @@
+// `scenario build LINEA SERVIZIO`: compiles an author's two sources into the
+// three binary files, with located diagnostics.
+#include <CLI/CLI.hpp>
+#include <iostream>
+#include <memory>
+
+#include "scenario/common/comandi.h"
+#include "scenario/build/costruzione.h"
+#include "scenario/build/rapporto.h"
+
+namespace {
+
+struct opzioni_build {
+  std::string linea;
+  std::string servizio;
+  std::string uscita = ".";
+  std::string nome_linea = nome_linea_scenario;
+  std::string numero_treno = numero_treno_scenario;
+  bool senza_tracciato = false;
+  bool json = false;
+};
+
+int esegui_build(const opzioni_build& o) {
+  richiesta_costruzione r;
+  r.linea = o.linea;
+  r.servizio = o.servizio;
+  r.uscita = o.uscita;
+  r.nome_linea = o.nome_linea;
+  r.numero_treno = o.numero_treno;
+  r.con_tracciato = !o.senza_tracciato;
+  const rapporto p = componi_rapporto(costruisci(r), r);
+  if (o.json)
+    stampa_json(std::cout, p);
+  else
+    stampa_rapporto(std::cout, std::cerr, p);
+  return p.stato;
+}
+
+constexpr const char* stati_uscita =
+    "Stato di uscita:\n"
+    "  0  la costruzione non ha registrato alcun codice di errore\n"
+    "  1  la costruzione ha registrato un codice di errore: i file binari sono scritti comunque\n"
+    "  2  un controllo fatale, una sorgente illeggibile, una cartella di uscita non scrivibile,\n"
+    "     una linea senza celle o un altro guasto; anche una riga di comando errata\n"
+    "Guida per gli autori: doc/README.md";
+
+}  // namespace
+
+void registra_build(CLI::App& app, int* stato) {
+  auto o = std::make_shared<opzioni_build>();
+  CLI::App* c = app.add_subcommand(
+      "build", "compila una descrizione della linea e una del servizio nei tre file binari del simulatore");
+  c->add_option("LINEA", o->linea, "la descrizione della linea")->required();
+  c->add_option("SERVIZIO", o->servizio, "la descrizione del servizio")->required();
+  c->add_option("-o,--output", o->uscita, "cartella dei file binari, creata se manca")->capture_default_str();
+  c->add_option("--route", o->nome_linea, "nome della linea, che forma i nomi dei file")->capture_default_str();
+  c->add_option("--train", o->numero_treno, "numero del treno, che forma i nomi dei file")->capture_default_str();
+  c->add_flag("--no-alignment", o->senza_tracciato, "non calcola il tracciato e non scrive il file di allineamento");
+  c->add_flag("--json", o->json, "scrive il risultato come un documento JSON sull'uscita standard");
+  c->footer(stati_uscita);
+  c->callback([o, stato] { *stato = esegui_build(*o); });
+}

@@ -1,0 +1,387 @@
+// `scenario build` end to end: the command as an author runs it, on small
+// sources broken one record at a time.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/file_nuovo.h"
+#include "compaction/memorizza_percorso.h"
+#include "core/nomi_file.h"
+#include "documents/documenti.h"
+#include "scenario/common/esegui_prova.h"
+#include "scenario/common/sorgenti_prova.h"
+#include "test_support/cartella_prova.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A folder with linea.txt and servizio.txt, from which the command runs.
+struct prova_build {
+  cartella_prova c;
+
+  prova_build(const std::string& linea, const std::string& servizio) {
+    scrivi_file_nuovo(c.percorso / "linea.txt", linea);
+    scrivi_file_nuovo(c.percorso / "servizio.txt", servizio);
+  }
+  risposta_comando build(std::vector<std::string> altri = {}) const {
+    std::vector<std::string> a = {"build", "linea.txt", "servizio.txt", "-o", "uscita"};
+    a.insert(a.end(), altri.begin(), altri.end());
+    return esegui_scenario(c.percorso, a);
+  }
+};
+
+// The line of `testo` that holds `parte`, or "".
+std::string riga_con(const std::string& testo, const std::string& parte) {
+  std::istringstream in(testo);
+  for (std::string r; std::getline(in, r);)
+    if (r.find(parte) != std::string::npos) return r;
+  return "";
+}
+
+std::string cartelli(int quanti, int da) {
+  std::string t;
+  for (int k = 0; k < quanti; ++k)
+    t += "cartello_indicatore,  " + std::to_string(da + 50 * k) + ",   (T" + std::to_string(k) + ")\n";
+  return t;
+}
+
+TEST(ComandoBuild, SorgentiCorretteSenzaDiagnostiche) {
+  const prova_build p(linea_prova_build, servizio_prova_build);
+  const risposta_comando e = p.build();
+  EXPECT_EQ(e.stato, 0);
+  EXPECT_EQ(e.errori, "");
+  for (const char* f : {"Corvignasco_Tirlo_linea.dat", "Corvignasco_Tirlo_2604.sim", "Corvignasco_Tirlo_2604.dat"}) {
+    EXPECT_TRUE(fs::exists(p.c.percorso / "uscita" / f)) << f;
+    EXPECT_NE(e.uscita.find(f), std::string::npos) << f;
+  }
+}
+
+struct caso_codice {
+  const char* nome;
+  std::string linea;
+  std::string servizio;
+  int codice;
+  std::string dove;  // "FILE:LINE:COLUMN", or "scenario" for a code without a place
+  std::vector<std::string> parole;
+  int stato;
+};
+
+// Every failure code that a source can cause, each on a fixture that shows it.
+std::vector<caso_codice> casi_codice() {
+  const std::string& L = linea_prova_build;
+  const std::string& S = servizio_prova_build;
+  const std::string fine_l = "[fine]\n";
+  const std::string codici = "[codici]\n";
+  return {
+      {"lunghezza", cambia(L, "20000", "1000001"), S, 1, "linea.txt:2:24", {"1000001", "1000000"}, 2},
+      {"progressiva", cambia(L, "90000", "90010"), S, 2, "linea.txt:3:40", {"«uno»", "90010", "50"}, 1},
+      {"ripetizione_prima", cambia(L, "    0    ,0", "    30    ,0"), S, 3, "linea.txt:9:34", {"prima", "30"}, 1},
+      {"ripetizione_seconda", cambia(L, "    0    ,0", "    0    ,30"), S, 4, "linea.txt:9:40", {"seconda", "30"}, 1},
+      {"ripetizione_codici", cambia(L, "segnali 4 codici", "segnali codici"), S, 5, "linea.txt:9:1", {"4", "9"}, 1},
+      {"cartello_occupato",
+       cambia(L, "cartello_indicatore,  2900", "cartello_indicatore,  1550"),
+       S,
+       6,
+       "linea.txt:22:23",
+       {"1550", "cella 32", "indicatore di velocità massima"},
+       1},
+      {"abbattimento_occupato",
+       L,
+       cambia(S, "[rallentamenti]", "abbattimento,  300,  3\n[rallentamenti]"),
+       7,
+       "servizio.txt:14:16",
+       {"300", "cella 6", "CORVIGNASCO"},
+       1},
+      {"stazione_griglia", L, cambia(S, "13900", "13925"), 8, "servizio.txt:13:13", {"13925", "50"}, 1},
+      {"stazione_lunghezza", L, cambia(S, "12,  500", "12,  550"), 9, "servizio.txt:13:25", {"550", "100"}, 1},
+      {"stazioni_troppe",
+       cambia(L, fine_l, cartelli(76, 14500) + fine_l),
+       S,
+       10,
+       "servizio.txt:12:1",
+       {"78", "al più 0 stazioni"},
+       1},
+      {"passo_segnale",
+       cambia(L, fine_l, cartelli(2, 8400) + fine_l),
+       cambia(S, codici, "segnale,    8500,   1, 4, 0,  0, 0,    0,  0,0,0, 0\n" + codici),
+       11,
+       "scenario",
+       {"cella 171", "8550 m"},
+       1},
+      {"passo_inizio", cambia(L, fine_l, cartelli(3, 9850) + fine_l), S, 12, "scenario", {"cella 205", "10250 m"}, 1},
+      {"passo_interno",
+       cambia(L, fine_l, cartelli(1, 10550) + cartelli(1, 10650) + fine_l),
+       S,
+       13,
+       "scenario",
+       {"cella 213", "10650 m"},
+       1},
+      {"fuori_linea",
+       cambia(L, "pendenza,  9000", "pendenza,  99000"),
+       S,
+       15,
+       "linea.txt:16:12",
+       {"99000", "26900"},
+       1},
+      {"fuori_stazione", L, cambia(S, "13900, 12", "26500, 12"), 15, "servizio.txt:13:13", {"26500", "26200"}, 1},
+      {"segnale_occupato",
+       L,
+       cambia(S, "segnale,   13250", "segnale,   14050"),
+       16,
+       "servizio.txt:19:12",
+       {"14050", "cella 282", "ROSDINA"},
+       1},
+      {"avviso_occupato",
+       L,
+       cambia(S, "[segnali]", "rallentamento,   15250,    50,  100, 0,  1,  0\n[segnali]"),
+       17,
+       "servizio.txt:16:18",
+       {"avviso", "15250", "cella 282"},
+       1},
+      {"inizio_occupato",
+       L,
+       cambia(S, "[segnali]", "rallentamento,   14050,    50,  100, 0,  1,  0\n[segnali]"),
+       18,
+       "servizio.txt:16:18",
+       {"comincia", "cella 282"},
+       1},
+      {"fine_occupata",
+       L,
+       cambia(S, "[segnali]", "rallentamento,   13500,    50,  550, 0,  1,  0\n[segnali]"),
+       19,
+       "servizio.txt:16:18",
+       {"finisce", "550", "cella 282"},
+       1},
+      {"avvicinamento_occupato",
+       L,
+       cambia(S, "[segnali]", "rallentamento,   2475,    50,  100, 0,  1,  0\n[segnali]"),
+       20,
+       "servizio.txt:16:18",
+       {"da 23 a 26", "suo stesso avviso"},
+       1},
+      {"indicatore_occupato",
+       cambia(L, "[indicazioni]", "indicatori_vmax,  1560,  1, 1, 1, 0, , , , 0\n[indicazioni]"),
+       S,
+       21,
+       "linea.txt:21:19",
+       {"1560", "cella 32"},
+       1},
+      {"stazioni_vicine",
+       L,
+       cambia(S, "13900, 12", "900, 12"),
+       22,
+       "servizio.txt:13:13",
+       {"650", "CORVIGNASCO", "350", "700"},
+       1},
+      {"stazione_iniziale",
+       L,
+       cambia(S, "0,  2,  700", "0,  2,  100"),
+       24,
+       "servizio.txt:12:17",
+       {"categoria 2", "50 m", "100 m"},
+       1},
+      {"campo_stretto",
+       L,
+       cambia(S, "0,  2,  700,  0,", "0,  2,  700,  256,"),
+       25,
+       "servizio.txt:12:31",
+       {"256", "campo 4 della stazione", "da 0 a 255"},
+       1},
+      {"campo_non_numerico",
+       L,
+       cambia(S, "velocita,    1500,   135", "velocita,    1500,   l35"),
+       25,
+       "servizio.txt:10:22",
+       {"«l35»", "numero intero"},
+       1},
+      {"pendenza_eccessiva",
+       cambia(L, "9000,   3", "9000,   300"),
+       S,
+       25,
+       "linea.txt:16:20",
+       {"300", "-100", "155"},
+       1},
+      {"velocita_eccessiva",
+       L,
+       cambia(S, "1500,   135", "1500,   1280"),
+       25,
+       "servizio.txt:10:22",
+       {"1280", "1277"},
+       1},
+      {"senza_generale", cambia(L, "[generale]", "[general]"), S, 102, "linea.txt:1:1", {"«[generale]»"}, 2},
+      {"senza_lunghezza",
+       cambia(L, "lunghezza percorso,    20000\n", ""),
+       S,
+       102,
+       "linea.txt:1:1",
+       {"lunghezza del percorso"},
+       2},
+      {"curva_senza_classe", cambia(L, "curvad3", "curvad7"), S, 103, "linea.txt:12:1", {"«curvad7»", "da 1 a 6"}, 1},
+      {"curva_lunghissima", cambia(L, "6000,  900", "6000,  900000"), S, 103, "linea.txt:12:18", {"27000"}, 1},
+  };
+}
+
+TEST(ComandoBuild, OgniCodiceConPostoEParole) {
+  for (const caso_codice& k : casi_codice()) {
+    SCOPED_TRACE(k.nome);
+    const risposta_comando e = prova_build(k.linea, k.servizio).build();
+    EXPECT_EQ(e.stato, k.stato) << e.errori;
+    const std::string riga = riga_con(e.errori, ": errore " + std::to_string(k.codice) + ": ");
+    EXPECT_EQ(riga.rfind(k.dove + ": errore ", 0), 0u) << e.errori;
+    for (const std::string& p : k.parole) EXPECT_NE(riga.find(p), std::string::npos) << p << " in: " << riga;
+  }
+}
+
+// Under a located error stand the source line and a caret under the field.
+TEST(ComandoBuild, RigaEAccentoSottoIlCampo) {
+  const prova_build p(cambia(linea_prova_build, "pendenza,  9000", "pendenza,  99000"), servizio_prova_build);
+  const risposta_comando e = p.build();
+  EXPECT_NE(e.errori.find("linea.txt:16:12: errore 15: la pendenza a 99000 m è oltre la fine del percorso"
+                          ": la posizione più lontana ammessa è 26900 m (percorso di 20000 m, ultima cella 540)\n"
+                          " 16 | pendenza,  99000,   3\n"
+                          "    |            ^~~~~\n"),
+            std::string::npos)
+      << e.errori;
+  // The files are written all the same, and the output says so.
+  EXPECT_NE(e.errori.find("i file binari sono stati scritti comunque"), std::string::npos);
+  EXPECT_NE(e.uscita.find("scritto: uscita/Corvignasco_Tirlo_2604.dat\n"), std::string::npos);
+  EXPECT_TRUE(fs::exists(p.c.percorso / "uscita" / "Corvignasco_Tirlo_2604.dat"));
+}
+
+// A code that a later one overwrote is reported too, in the order they arose.
+TEST(ComandoBuild, CodiceDelCaricamentoSostituitoDalPasso) {
+  const risposta_comando e = prova_build(cambia(linea_prova_build, "[fine]", cartelli(3, 9850) + "[fine]"),
+                                         cambia(servizio_prova_build, "segnale,   13250", "segnale,   14050"))
+                                 .build();
+  EXPECT_EQ(e.stato, 1);
+  const size_t c16 = e.errori.find("servizio.txt:19:12: errore 16: "), c12 = e.errori.find("scenario: errore 12: ");
+  ASSERT_NE(c16, std::string::npos) << e.errori;
+  ASSERT_NE(c12, std::string::npos) << e.errori;
+  EXPECT_LT(c16, c12);
+  EXPECT_NE(e.errori.find("codice 12, che ha preso il posto di questo"), std::string::npos);
+}
+
+TEST(ComandoBuild, ControlloFataleNessunFile) {
+  const prova_build p(linea_prova_build, cambia(servizio_prova_build, "[codici]",
+                                                "segnale,    0,   1, 4, 0,  0, 0,    0,  0,0,0, 0\n[codici]"));
+  const risposta_comando e = p.build();
+  EXPECT_EQ(e.stato, 2);
+  EXPECT_NE(e.errori.find("Errore n. 1250"), std::string::npos) << e.errori;
+  EXPECT_NE(e.errori.find("servizio.txt:20:1: nota: la cella 1"), std::string::npos) << e.errori;
+  EXPECT_FALSE(fs::exists(p.c.percorso / "uscita" / "Corvignasco_Tirlo_2604.sim"));
+}
+
+TEST(ComandoBuild, GuastiDiEsecuzione) {
+  const prova_build p(linea_prova_build, servizio_prova_build);
+  scrivi_file_nuovo(p.c.percorso / "file", "x");
+  const struct {
+    const char* nome;
+    std::vector<std::string> argomenti;
+    const char* parola;
+  } casi[] = {
+      {"sorgente_assente", {"build", "manca.txt", "servizio.txt"}, "manca.txt"},
+      {"sorgente_cartella", {"build", ".", "servizio.txt"}, "cartella"},
+      {"uscita_non_cartella", {"build", "linea.txt", "servizio.txt", "-o", "file/sotto"}, "file/sotto"},
+      {"uscita_sulla_sorgente", {"build", "linea.txt", "Corvignasco_Tirlo_2604.sim", "-o", "."}, "sorgenti"},
+      {"nome_con_barra", {"build", "linea.txt", "servizio.txt", "--route", "a/b"}, "«/»"},
+      {"nome_non_ascii", {"build", "linea.txt", "servizio.txt", "--train", "26\xC3\xA0" "04"}, "ASCII"},
+      {"opzione_sconosciuta", {"build", "linea.txt", "servizio.txt", "--non-esiste"}, "--non-esiste"},
+  };
+  scrivi_file_nuovo(p.c.percorso / "Corvignasco_Tirlo_2604.sim", servizio_prova_build);
+  for (const auto& k : casi) {
+    SCOPED_TRACE(k.nome);
+    const risposta_comando e = esegui_scenario(p.c.percorso, k.argomenti);
+    EXPECT_EQ(e.stato, 2);
+    EXPECT_NE(e.errori.find(k.parola), std::string::npos) << e.errori;
+  }
+  EXPECT_EQ(leggi_file(p.c.percorso / "Corvignasco_Tirlo_2604.sim"), servizio_prova_build);
+}
+
+// The author's files are only read: after builds with and without a code they
+// are still there, byte for byte.
+TEST(ComandoBuild, SorgentiIntatte) {
+  const std::string rotta = cambia(servizio_prova_build, "13900", "13925");
+  const prova_build p(linea_prova_build, rotta);
+  EXPECT_EQ(p.build().stato, 1);
+  EXPECT_EQ(p.build({"--no-alignment"}).stato, 1);
+  EXPECT_EQ(leggi_file(p.c.percorso / "linea.txt"), linea_prova_build);
+  EXPECT_EQ(leggi_file(p.c.percorso / "servizio.txt"), rotta);
+  EXPECT_EQ(std::distance(fs::directory_iterator(p.c.percorso), fs::directory_iterator()), 3);  // + uscita
+}
+
+TEST(ComandoBuild, OpzioniPrimaODopoGliArgomenti) {
+  const prova_build p(linea_prova_build, servizio_prova_build);
+  for (const std::vector<std::string>& a :
+       {std::vector<std::string>{"build", "-o", "u1", "--route", "R", "--train", "9", "linea.txt", "servizio.txt"},
+        std::vector<std::string>{"build", "linea.txt", "--route=R", "servizio.txt", "--train", "9", "-o", "u1"},
+        std::vector<std::string>{"build", "--route", "R", "--train", "9", "-o", "u1", "--", "linea.txt",
+                                 "servizio.txt"}}) {
+    const risposta_comando e = esegui_scenario(p.c.percorso, a);
+    EXPECT_EQ(e.stato, 0) << e.errori;
+    EXPECT_TRUE(fs::exists(p.c.percorso / "u1" / "R_9.sim"));
+    fs::remove_all(p.c.percorso / "u1");
+  }
+}
+
+TEST(ComandoBuild, SenzaTracciatoNessunFileDiAllineamento) {
+  const prova_build p(linea_prova_build, servizio_prova_build);
+  const risposta_comando e = p.build({"--no-alignment"});
+  EXPECT_EQ(e.stato, 0) << e.errori;
+  EXPECT_EQ(e.errori, "");  // curves are passed over field by field, without a warning
+  EXPECT_FALSE(fs::exists(p.c.percorso / "uscita" / "Corvignasco_Tirlo_linea.dat"));
+  EXPECT_TRUE(fs::exists(p.c.percorso / "uscita" / "Corvignasco_Tirlo_2604.dat"));
+}
+
+TEST(ComandoBuild, JsonUnSoloDocumento) {
+  const struct {
+    std::string linea;
+    int stato;
+    int codice;
+    const char* gravita_ultima;
+  } casi[] = {
+      {cambia(linea_prova_build, "pendenza,  1500", "pendeza,  1500"), 0, 0, "avviso"},
+      {cambia(linea_prova_build, "pendenza,  9000", "pendenza,  99000"), 1, 15, "errore"},
+      {cambia(linea_prova_build, "[generale]", "[general]"), 2, 102, "errore"},
+  };
+  for (const auto& k : casi) {
+    const risposta_comando e = prova_build(k.linea, servizio_prova_build).build({"--json"});
+    EXPECT_EQ(e.stato, k.stato);
+    EXPECT_EQ(e.errori, "");
+    const nlohmann::json j = nlohmann::json::parse(e.uscita);
+    EXPECT_EQ(j.at("stato"), k.stato);
+    EXPECT_EQ(j.at("codice_errore"), k.codice);
+    ASSERT_FALSE(j.at("diagnostiche").empty());
+    const nlohmann::json& d = j.at("diagnostiche").front();
+    EXPECT_EQ(d.at("file"), "linea.txt");
+    EXPECT_TRUE(d.at("riga").is_number() && d.at("colonna").is_number());
+    EXPECT_EQ(j.at("diagnostiche").back().at("gravita"), k.gravita_ultima);
+    EXPECT_EQ(j.at("file_scritti").size(), k.stato == 2 ? 0u : 3u);
+  }
+}
+
+// The tool's own sources, as `scenario example` writes them, give through the
+// command the same bytes as the tool.
+TEST(ComandoBuild, StessiByteDelloStrumento) {
+  cartella_prova strumento, autore;
+  stato_scenario s;
+  imposta_identita(s);
+  s.cartella = strumento.percorso;
+  scrivi_documenti(s);
+  memorizza_percorso(s, 1);
+  ASSERT_EQ(s.codice_errore, 0);
+
+  const std::string linea = nome_descrizione_linea(s), servizio = nome_descrizione_servizio(s);
+  ASSERT_EQ(esegui_scenario(autore.percorso, {"example", "-o", "."}).stato, 0);
+  const risposta_comando e = esegui_scenario(autore.percorso, {"build", linea, servizio, "-o", "uscita"});
+  EXPECT_EQ(e.stato, 0) << e.errori;
+  EXPECT_EQ(e.errori, "");
+  for (const std::string& f : {nome_file_allineamento(s), nome_file_scenario(s), nome_file_celle(s)})
+    EXPECT_TRUE(leggi_file(strumento.percorso / f) == leggi_file(autore.percorso / "uscita" / f)) << f;
+}
+
+}  // namespace

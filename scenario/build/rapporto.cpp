@@ -1,0 +1,140 @@
+#include "scenario/build/rapporto.h"
+
+#include <algorithm>
+#include <ostream>
+
+#include "core/codici_errore.h"
+#include "compaction/caricamento.h"
+#include "scenario/build/avvisi.h"
+#include "scenario/common/comandi.h"
+#include "scenario/build/esame_sorgenti.h"
+#include "scenario/build/messaggi.h"
+
+namespace {
+
+const char* nome_avviso(tipo_avviso t) {
+  switch (t) {
+    case tipo_avviso::parola_sconosciuta: return "parola_sconosciuta";
+    case tipo_avviso::piu_record: return "piu_record";
+    case tipo_avviso::fuori_ordine: return "fuori_ordine";
+    case tipo_avviso::curva_sovrapposta: return "curva_sovrapposta";
+    case tipo_avviso::campi_spostati: return "campi_spostati";
+    case tipo_avviso::fine_riga: return "fine_riga";
+    case tipo_avviso::senza_generale: return "senza_generale";
+    case tipo_avviso::stazione_su_cartello: return "stazione_su_cartello";
+  }
+  return "";
+}
+
+void aggiungi_avvisi(rapporto& p, const std::vector<avviso>& avvisi, int32_t sorgente) {
+  for (const avviso& a : avvisi) {
+    diagnostica d;
+    d.livello = gravita::avviso;
+    d.tipo = nome_avviso(a.tipo);
+    d.dove = luogo{sorgente, a.campo};
+    d.messaggio = a.messaggio;
+    p.diagnostiche.push_back(std::move(d));
+  }
+}
+
+diagnostica guasto(const std::string& messaggio) {
+  diagnostica d;
+  d.tipo = "guasto_esecuzione";
+  d.messaggio = messaggio;
+  return d;
+}
+
+bool stesso_codice(const stato_scenario& a, const stato_scenario& b) {
+  return a.codice_errore == b.codice_errore && a.sorgente_errore == b.sorgente_errore &&
+         a.campo_errore == b.campo_errore;
+}
+
+// A code 15 of the line description stays recorded while the service
+// description is read, and ends its reading at the first signal or
+// restriction, whose position then replaces the code's.
+nota fermata_servizio(const stato_scenario& dopo, const esami& e) {
+  nota n{std::nullopt,
+         "questo codice, rimasto registrato, ha fermato anche la lettura della descrizione del "
+         "servizio, al record a " +
+             std::to_string(dopo.posizione_errore) + " m"};
+  for (const record_letto& r : e.servizio.record) {
+    const bool fermo = r.specie == specie_record::segnale || r.specie == specie_record::rallentamento;
+    if (fermo && !r.valori.empty() && r.valori[0].numero == dopo.posizione_errore) {
+      n.dove = luogo{sorgente_servizio, r.campo_chiave};
+      break;
+    }
+  }
+  return n;
+}
+
+// The codes in the order they arose, each once: a code that a later one
+// overwrote says so.
+void errori(rapporto& p, const risultato_costruzione& x, const esami& e) {
+  std::vector<const stato_scenario*> stati;
+  for (const stato_scenario& s : x.codici_precedenti) stati.push_back(&s);
+  if (x.s.codice_errore != codice::nessuno) stati.push_back(&x.s);
+  std::vector<diagnostica> d;
+  const stato_scenario* ultimo = nullptr;
+  for (const stato_scenario* s : stati) {
+    if (ultimo && stesso_codice(*ultimo, *s)) {
+      if (s->posizione_errore != ultimo->posizione_errore) d.back().note.push_back(fermata_servizio(*s, e));
+      continue;
+    }
+    if (ultimo)
+      d.back().note.push_back({std::nullopt, "più avanti la costruzione ha registrato il codice " +
+                                                 std::to_string(s->codice_errore) +
+                                                 ", che ha preso il posto di questo"});
+    d.push_back(diagnostica_codice(*s, e));
+    ultimo = s;
+  }
+  for (diagnostica& y : d) p.diagnostiche.push_back(std::move(y));
+  if (x.fatale) p.diagnostiche.push_back(diagnostica_fatale(x.s, *x.fatale, e));
+}
+
+}  // namespace
+
+rapporto componi_rapporto(const risultato_costruzione& x, const richiesta_costruzione& r) {
+  rapporto p;
+  p.testi = {r.linea.string(), x.testo_linea, r.servizio.string(), x.testo_servizio};
+  for (const auto& f : x.scritti) p.scritti.push_back(f.string());
+  if (x.avviata) {
+    const esame_sorgente linea = esamina_linea(x.testo_linea, r.con_tracciato);
+    const esame_sorgente servizio = esamina_servizio(x.testo_servizio);
+    aggiungi_avvisi(p, avvisi_linea(x.testo_linea, linea), sorgente_linea);
+    std::vector<avviso> del_servizio = avvisi_servizio(x.testo_servizio, servizio);
+    for (avviso& a : avvisi_incrociati(x.testo_linea, linea, servizio)) del_servizio.push_back(std::move(a));
+    std::stable_sort(del_servizio.begin(), del_servizio.end(),
+                     [](const avviso& a, const avviso& b) { return a.campo < b.campo; });
+    aggiungi_avvisi(p, del_servizio, sorgente_servizio);
+    errori(p, x, esami{linea, servizio, p.testi});
+    p.codice = x.s.codice_errore;
+  }
+  if (x.guasto) p.diagnostiche.push_back(guasto(*x.guasto));
+  p.stato = x.guasto || x.fatale          ? stato_uscita::interrotta
+            : p.codice != codice::nessuno ? stato_uscita::codice
+                                          : stato_uscita::riuscita;
+  return p;
+}
+
+void stampa_rapporto(std::ostream& out, std::ostream& err, const rapporto& r) {
+  for (const diagnostica& d : r.diagnostiche) stampa(err, d, r.testi);
+  for (const std::string& f : r.scritti) out << "scritto: " << f << '\n';
+  if (r.stato == stato_uscita::codice)
+    err << "scenario: la costruzione ha registrato il codice di errore " << r.codice
+        << ": i file binari sono stati scritti comunque, come li scrive lo strumento, ma non contengono tutto "
+           "quello che le sorgenti descrivono\n";
+  if (r.stato == stato_uscita::interrotta)
+    err << (r.scritti.empty() ? "scenario: nessun file binario scritto\n"
+                              : "scenario: costruzione interrotta: scritti soltanto i file elencati\n");
+}
+
+void stampa_json(std::ostream& out, const rapporto& r) {
+  nlohmann::json j;
+  j["stato"] = r.stato;
+  j["codice_errore"] = r.codice;
+  j["file_scritti"] = r.scritti;
+  nlohmann::json d = nlohmann::json::array();
+  for (const diagnostica& x : r.diagnostiche) d.push_back(in_json(x, r.testi));
+  j["diagnostiche"] = std::move(d);
+  out << j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+}

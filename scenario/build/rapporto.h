@@ -1,0 +1,30 @@
+// What `scenario build` tells its author about one build: the warnings of
+// both sources, the error for the failure code, a fatal check or a run-time
+// failure, the files written and the exit status; shown as compiler-style
+// text or as one JSON document.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "scenario/build/costruzione.h"
+#include "scenario/common/diagnostica.h"
+
+struct rapporto {
+  int stato = 0;                          // exit status (scenario/comandi.h)
+  int32_t codice = 0;                     // the failure code the build recorded
+  std::vector<diagnostica> diagnostiche;  // warnings in file order, then errors
+  std::vector<std::string> scritti;       // paths of the binary files written
+  sorgenti testi;
+};
+
+// `nome_linea` and `nome_servizio` are the sources as the author named them.
+rapporto componi_rapporto(const risultato_costruzione& x, const richiesta_costruzione& r);
+
+// Diagnostics and the closing words to `err`, the files written to `out`.
+void stampa_rapporto(std::ostream& out, std::ostream& err, const rapporto& r);
+
+// One JSON document: stato, codice_errore, file_scritti, diagnostiche.
+void stampa_json(std::ostream& out, const rapporto& r);

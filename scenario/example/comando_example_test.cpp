@@ -1,0 +1,29 @@
+// `scenario example`: the tool's two sources, and an author's work kept safe.
+#include <gtest/gtest.h>
+
+#include "core/file_nuovo.h"
+#include "documents/documenti.h"
+#include "scenario/common/esegui_prova.h"
+#include "test_support/cartella_prova.h"
+
+namespace {
+
+TEST(ComandoExample, ScriveLeDueSorgentiESostituisceSoloSeChiesto) {
+  cartella_prova c;
+  const auto linea = c.percorso / "nuova" / "Corvignasco_Tirlo_linea.txt";
+  const auto servizio = c.percorso / "nuova" / "Corvignasco_Tirlo_2604-.txt";
+  ASSERT_EQ(esegui_scenario(c.percorso, {"example", "-o", "nuova"}).stato, 0);
+  EXPECT_EQ(leggi_file(linea), testo_documento(righe_linea()));
+  EXPECT_EQ(leggi_file(servizio), testo_documento(righe_treno()));
+
+  scrivi_file_nuovo(linea, "il lavoro dell'autore");
+  const risposta_comando rifiuto = esegui_scenario(c.percorso, {"example", "-o", "nuova"});
+  EXPECT_EQ(rifiuto.stato, 2);
+  EXPECT_NE(rifiuto.errori.find("--force"), std::string::npos) << rifiuto.errori;
+  EXPECT_EQ(leggi_file(linea), "il lavoro dell'autore");
+
+  EXPECT_EQ(esegui_scenario(c.percorso, {"example", "--force", "-o", "nuova"}).stato, 0);
+  EXPECT_EQ(leggi_file(linea), testo_documento(righe_linea()));
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+// `scenario inspect`: the summary of a scenario's three binary files, all of
+// them as JSON, or the files written back from such a JSON document.
+#include <CLI/CLI.hpp>
+#include <filesystem>
+#include <iostream>
+
+#include "core/file_nuovo.h"
+#include "core/guasti.h"
+#include "compaction/memorizza_percorso.h"
+#include "scenario/common/comandi.h"
+#include "format/ispeziona.h"
+#include "scenario/inspect/riassunto.h"
+#include "format/scenario_json.h"
+
+namespace {
+
+struct opzioni_inspect {
+  std::string cartella;
+  std::string linea = nome_linea_scenario;
+  std::string treno = numero_treno_scenario;
+  bool json = false;
+  std::string da_json;
+  std::string uscita;
+};
+
+void da_json_a_file(const opzioni_inspect& o) {
+  json_scenario j;
+  try {
+    j = json_scenario::parse(leggi_file(o.da_json));
+  } catch (const json_scenario::parse_error& e) {
+    throw guasto_esecuzione(o.da_json + ": JSON non valido: " + e.what());
+  }
+  const file_scenario f = da_json(j);
+  std::filesystem::create_directories(o.uscita);
+  scrivi_file_scenario_in(o.uscita, f);
+}
+
+int esegui_inspect(const opzioni_inspect& o) {
+  try {
+    if (!o.da_json.empty()) {
+      if (o.uscita.empty()) throw guasto_esecuzione("--from-json vuole -o CARTELLA");
+      da_json_a_file(o);
+      return stato_uscita::riuscita;
+    }
+    if (o.cartella.empty()) throw guasto_esecuzione("manca la cartella dei file (scenario inspect CARTELLA)");
+    const file_scenario f = leggi_file_scenario(o.cartella, o.linea, o.treno);
+    std::cout << (o.json ? testo_json(in_json(f)) : riassunto(f));
+    return stato_uscita::riuscita;
+  } catch (const std::exception& e) {
+    std::cerr << "scenario inspect: " << e.what() << "\n";
+    return stato_uscita::interrotta;
+  }
+}
+
+}  // namespace
+
+void registra_inspect(CLI::App& app, int* stato) {
+  auto o = std::make_shared<opzioni_inspect>();
+  CLI::App* c = app.add_subcommand(
+      "inspect",
+      "Mostra il contenuto dei tre file binari di uno scenario (allineamento, scenario, tracciato): un riassunto "
+      "leggibile, o con --json ogni record, cella e valore dell'allineamento. Con --from-json riscrive i tre file "
+      "da un documento JSON di --json.");
+  c->add_option("cartella", o->cartella, "cartella con i file binari");
+  c->add_option("--route", o->linea, "nome della linea (nome dei file)")->capture_default_str();
+  c->add_option("--train", o->treno, "numero del treno (nome dei file)")->capture_default_str();
+  c->add_flag("--json", o->json, "scrive tutto come un documento JSON");
+  c->add_option("--from-json", o->da_json, "riscrive i tre file dal documento JSON indicato (con -o)");
+  c->add_option("-o,--output", o->uscita, "cartella in cui --from-json scrive i file (creata se manca)");
+  c->callback([o, stato] { *stato = esegui_inspect(*o); });
+}

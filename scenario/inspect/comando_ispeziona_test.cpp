@@ -1,0 +1,50 @@
+// `scenario inspect` as a route author runs it: exit status, output, and the
+// way back from JSON to the files.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/file_nuovo.h"
+#include "scenario/common/comandi.h"
+#include "scenario/common/esegui_prova.h"
+#include "scenario/common/scenario_prova.h"
+#include "test_support/cartella_prova.h"
+
+namespace {
+
+TEST(ComandoInspect, RiassuntoJsonERitorno) {
+  const costruzione_prova& c = costruzione_incorporata();
+  cartella_prova lavoro;
+  const risposta_comando r = esegui_scenario(lavoro.percorso, {"inspect", c.cartella.percorso.string()});
+  EXPECT_EQ(r.stato, stato_uscita::riuscita) << r.errori;
+  EXPECT_NE(r.uscita.find("Scenario Corvignasco_Tirlo, treno 2604"), std::string::npos);
+
+  const risposta_comando j = esegui_scenario(lavoro.percorso, {"inspect", "--json", c.cartella.percorso.string()});
+  ASSERT_EQ(j.stato, stato_uscita::riuscita) << j.errori;
+  scrivi_file_nuovo(lavoro.percorso / "scenario.json", j.uscita);
+  const std::filesystem::path indietro = lavoro.percorso / "indietro";  // created by the command
+  const risposta_comando w = esegui_scenario(lavoro.percorso, {"inspect", "--from-json", "scenario.json", "-o", "indietro"});
+  ASSERT_EQ(w.stato, stato_uscita::riuscita) << w.errori;
+  EXPECT_EQ(leggi_file(indietro / "Corvignasco_Tirlo_linea.dat"), c.allineamento);
+  EXPECT_EQ(leggi_file(indietro / "Corvignasco_Tirlo_2604.sim"), c.scenario);
+  EXPECT_EQ(leggi_file(indietro / "Corvignasco_Tirlo_2604.dat"), c.celle);
+}
+
+TEST(ComandoInspect, FileGuastoOAssente) {
+  const costruzione_prova& c = costruzione_incorporata();
+  cartella_prova guasta;
+  scrivi_file_nuovo(guasta.percorso / "Corvignasco_Tirlo_2604.sim", c.scenario);
+  scrivi_file_nuovo(guasta.percorso / "Corvignasco_Tirlo_2604.dat", c.celle.substr(0, 20));
+  cartella_prova lavoro;
+  const risposta_comando r = esegui_scenario(lavoro.percorso, {"inspect", guasta.percorso.string()});
+  EXPECT_EQ(r.stato, stato_uscita::interrotta);
+  EXPECT_NE(r.errori.find("scenario inspect: Corvignasco_Tirlo_2604.dat: il file finisce al byte 20, dentro la cella 1"),
+            std::string::npos)
+      << r.errori;
+  EXPECT_TRUE(r.uscita.empty());
+  const risposta_comando a = esegui_scenario(lavoro.percorso, {"inspect", "--train", "9999", c.cartella.percorso.string()});
+  EXPECT_EQ(a.stato, stato_uscita::interrotta);
+  EXPECT_NE(a.errori.find("Corvignasco_Tirlo_9999.sim"), std::string::npos) << a.errori;
+}
+
+}  // namespace
