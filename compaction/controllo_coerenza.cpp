@@ -4,7 +4,9 @@
 #include <cstdint>
 
 #include "core/codici_errore.h"
+#include "core/costanti.h"
 #include "core/guasti.h"
+#include "core/registro_codici.h"
 
 namespace {
 
@@ -40,8 +42,8 @@ struct passata {
     return true;
   }
   void guasto(int32_t codice_guasto, int64_t cella_guasto) {
-    s.codice_errore = codice_guasto;
-    s.posizione_errore = static_cast<int32_t>(cella_guasto * 50);
+    registra_codice(s, codice_guasto);
+    posiziona_codice(s, static_cast<int32_t>(cella_guasto * metri_cella));
   }
   void indice(int64_t k) { s.indice_interno = static_cast<int32_t>(k); }
 

@@ -1,6 +1,7 @@
 #include "compaction/memo_abbattimento.h"
 
 #include "core/codici_errore.h"
+#include "core/registro_codici.h"
 #include "core/arrotonda.h"
 #include "compaction/celle_valori.h"
 
@@ -8,12 +9,12 @@ bool memo_abbattimento(stato_scenario& s, int32_t posizione, int32_t valore) {
   const int32_t q = arrotonda_32(posizione / 50.0);
   // A marker before the start of the route (position below -25 m) has no cell.
   if (!in_celle(s, q)) {
-    s.codice_errore = codice::fuori_percorso;
+    registra_codice(s, codice::fuori_percorso);
     return false;
   }
   cella& c = s.celle[static_cast<size_t>(q)];
   if (!libera(c)) {
-    s.codice_errore = codice::abbattimento_occupato;
+    registra_codice(s, codice::abbattimento_occupato);
     return false;
   }
   if (valore > 0) {

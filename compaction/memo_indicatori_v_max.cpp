@@ -1,8 +1,7 @@
 #include "compaction/memo_indicatori_v_max.h"
 
-#include <stdexcept>
-
 #include "core/codici_errore.h"
+#include "core/registro_codici.h"
 #include "core/arrotonda.h"
 
 namespace {
@@ -11,7 +10,7 @@ namespace {
 int16_t parola_velocita(int32_t sinistra, int32_t destra) { return arrotonda_16(destra / 5.0 + sinistra * 20.0); }
 
 int64_t in_16_bit(int64_t v) {
-  if (v < -32768 || v > 32767) throw std::range_error("numero delle strisce oltre i 16 bit");
+  if (v < -32768 || v > 32767) throw guasto_dati("numero delle strisce oltre i 16 bit");
   return v;
 }
 
@@ -24,18 +23,19 @@ int16_t parola_strisce(int32_t strisces, int32_t strisced) {
 
 int64_t cella_cartello(int32_t posizione) { return static_cast<int64_t>(arrotonda(posizione / 50.0 + 1.0)); }
 
-void memo_indicatori_v_max(stato_scenario& s, int32_t posizione, int32_t vas, int32_t vbs, int32_t vcs,
+bool memo_indicatori_v_max(stato_scenario& s, int32_t posizione, int32_t vas, int32_t vbs, int32_t vcs,
                            int32_t strisces, int32_t vad, int32_t vbd, int32_t vcd, int32_t strisced) {
   const int64_t i = cella_cartello(posizione);
-  if (i < 0) throw std::out_of_range("cartello prima dell'inizio del percorso");
+  if (i < 0) throw guasto_dati("cartello prima dell'inizio del percorso");
   cella& c = s.celle.at(static_cast<size_t>(i));
   if (!libera(c)) {
-    s.codice_errore = codice::indicatore_occupato;
-    return;
+    registra_codice(s, codice::indicatore_occupato);
+    return false;
   }
   c.tipo_cella = tipo::indicatore_v_max;
   c.valore_1 = parola_velocita(vas, vad);
   c.valore_2 = parola_velocita(vbs, vbd);
   c.valore_3 = parola_velocita(vcs, vcd);
   c.valore_4 = parola_strisce(strisces, strisced);
+  return true;
 }

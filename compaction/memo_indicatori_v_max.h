@@ -10,11 +10,11 @@
 // the cells for a position outside the route.
 int64_t cella_cartello(int32_t posizione);
 
-// The board record. If the board's cell is not free, sets `codice_errore` to
-// 21 and changes nothing else. Otherwise the cell gets kind 6, `valore_1` to
-// `valore_3` = round(vXd / 5 + vXs x 20) for the three speeds, and `valore_4`
-// = strisces x 10 + strisced, written in this order. A word that does not fit
-// 16 bits throws std::range_error, leaving the words before it written; a
-// cell outside the cells throws std::out_of_range and writes nothing.
-void memo_indicatori_v_max(stato_scenario& s, int32_t posizione, int32_t vas, int32_t vbs, int32_t vcs,
+// The board record. If the board's cell is not free, records code 21, changes
+// nothing else and returns false. Otherwise the cell gets kind 6, `valore_1`
+// to `valore_3` = round(vXd / 5 + vXs x 20) for the three speeds, and
+// `valore_4` = strisces x 10 + strisced, written in this order. A word that
+// does not fit 16 bits throws `guasto_dati` (code 25), leaving the words
+// before it written; so does a cell before cell 0, writing nothing.
+bool memo_indicatori_v_max(stato_scenario& s, int32_t posizione, int32_t vas, int32_t vbs, int32_t vcs,
                            int32_t strisces, int32_t vad, int32_t vbd, int32_t vcd, int32_t strisced);

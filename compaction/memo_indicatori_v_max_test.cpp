@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "core/guasti.h"
 #include "core/codici_errore.h"
 #include "compaction/percorso_prova.h"
 
@@ -48,11 +49,11 @@ TEST(MemoIndicatoriVMax, CellaNonLibera) {
 
 TEST(MemoIndicatoriVMax, ParoleOltre16Bit) {
   stato_scenario s = percorso_prova(100);
-  EXPECT_THROW(memo_indicatori_v_max(s, 1550, 1700, 1, 1, 0, 0, 0, 0, 0), std::range_error);
-  EXPECT_THROW(memo_indicatori_v_max(s, 2550, 1, 1, 1, 3276, 0, 0, 0, 8), std::range_error);
+  EXPECT_THROW(memo_indicatori_v_max(s, 1550, 1700, 1, 1, 0, 0, 0, 0, 0), guasto_dati);
+  EXPECT_THROW(memo_indicatori_v_max(s, 2550, 1, 1, 1, 3276, 0, 0, 0, 8), guasto_dati);
   EXPECT_NO_THROW(memo_indicatori_v_max(s, 3550, 1, 1, 1, 3276, 0, 0, 0, 7));
   EXPECT_EQ(s.celle[72].valore_4, 32767);
-  EXPECT_THROW(memo_indicatori_v_max(s, -100, 1, 1, 1, 0, 0, 0, 0, 0), std::out_of_range);
+  EXPECT_THROW(memo_indicatori_v_max(s, -100, 1, 1, 1, 0, 0, 0, 0, 0), guasto_dati);
   EXPECT_THROW(memo_indicatori_v_max(s, 5000, 1, 1, 1, 0, 0, 0, 0, 0), std::out_of_range);
 }
 

@@ -1,9 +1,9 @@
 #include "compaction/memo_montagna.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "core/arrotonda.h"
+#include "core/guasti.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ constexpr int32_t tipo_tunnel_vicino = 3;
 
 int32_t registra_montagna(stato_scenario& s, int32_t inizio, int32_t fine, int32_t tipo) {
   if (s.numero_montagne >= massimo_montagne || s.numero_montagne < 0)
-    throw std::out_of_range("piu' di 80 gallerie nella descrizione della linea");
+    throw guasto_dati("piu' di 80 gallerie nella descrizione della linea");
   const size_t n = static_cast<size_t>(++s.numero_montagne);
   s.inizio_montagne[n] = inizio;
   s.fine_montagne[n] = fine;

@@ -17,5 +17,5 @@ inline constexpr int32_t massimo_montagne = 80;
 // markers, kind 11 into every fourth of them (counted from the first) whose
 // kind is 0. The parts of the stretch before cell 0 or beyond cell P are not
 // written. An 81st tunnel has no room in the lists: it throws
-// std::out_of_range and changes nothing.
+// `guasto_dati` (code 25) and changes nothing.
 void memo_montagna(stato_scenario& s, int32_t inizio, int32_t fine, int32_t tipo);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/guasti.h"
+
 #include <stdexcept>
 #include <vector>
 
@@ -79,7 +81,7 @@ TEST(MemoMontagna, OltreOttantaGallerie) {
   stato_scenario s = percorso_prova(2000);
   for (int k = 0; k < 80; ++k) memo_montagna(s, 1000 * k, 1000 * k + 500, 1);
   EXPECT_EQ(s.fine_montagne[80], 79500);
-  EXPECT_THROW(memo_montagna(s, 90000, 90500, 1), std::out_of_range);
+  EXPECT_THROW(memo_montagna(s, 90000, 90500, 1), guasto_dati);
   EXPECT_EQ(s.numero_montagne, 80);
   EXPECT_EQ(s.celle[1800].galleria, 0);
 }

@@ -1,6 +1,7 @@
 #include "compaction/memo_rallentamento.h"
 
 #include "core/codici_errore.h"
+#include "core/registro_codici.h"
 #include "core/arrotonda.h"
 #include "compaction/celle_valori.h"
 
@@ -55,7 +56,7 @@ bool memo_rallentamento(stato_scenario& s, int32_t x, int32_t v, int32_t l, int3
   if (!avviso) f_ta = 0;
   const celle_rallentamento c = calcola_celle(x, l);
   if (const int32_t r = rifiuto(s, c, avviso); r != codice::nessuno) {
-    s.codice_errore = r;
+    registra_codice(s, r);
     return false;
   }
   // The end first: when start and end share a cell, the start's kind wins.
@@ -67,7 +68,7 @@ bool memo_rallentamento(stato_scenario& s, int32_t x, int32_t v, int32_t l, int3
   if (avviso) segna(s.celle[static_cast<size_t>(c.avviso)], tipo::avviso_rallentamento, v, d_v);
   if (f_ta == 0) return true;
   if (!avvicinamento_libero(s, c.primo_avvicinamento)) {
-    s.codice_errore = codice::avvicinamento_occupato;
+    registra_codice(s, codice::avvicinamento_occupato);
     return false;
   }
   for (int j = 0; j < 4; ++j) {

@@ -1,6 +1,7 @@
 #include "compaction/memo_segnale.h"
 
 #include "core/codici_errore.h"
+#include "core/registro_codici.h"
 #include "core/arrotonda.h"
 #include "compaction/celle_valori.h"
 
@@ -18,12 +19,12 @@ bool memo_segnale(stato_scenario& s, int32_t posizione, int32_t sx, int32_t s1, 
   const int32_t q = arrotonda_32(posizione / 50.0 + 1.0);
   // A signal before the start of the route (position below -75 m) has no cell.
   if (!in_celle(s, q)) {
-    s.codice_errore = codice::fuori_percorso;
+    registra_codice(s, codice::fuori_percorso);
     return false;
   }
   cella& c = s.celle[static_cast<size_t>(q)];
   if (!libera(c)) {
-    s.codice_errore = codice::segnale_occupato;
+    registra_codice(s, codice::segnale_occupato);
     return false;
   }
   const int64_t lati = int64_t{sx} * 3 + dx;

@@ -1,6 +1,7 @@
 #include "compaction/memo_stazione.h"
 
 #include "core/codici_errore.h"
+#include "core/registro_codici.h"
 #include "core/arrotonda.h"
 #include "compaction/celle_valori.h"
 
@@ -20,23 +21,29 @@ estremi_stazione calcola_estremi(uint8_t categoria, int32_t posizione, int32_t l
   return {arrotonda_32(p - g / 2.0), arrotonda_32(p + g / 2.0 + e)};
 }
 
-int32_t segna_stazione(stato_scenario& s, int32_t r, uint8_t categoria, int32_t fine) {
-  if (!con_cella(categoria)) return codice::nessuno;
+bool segna_stazione(stato_scenario& s, int32_t r, uint8_t categoria, int32_t fine) {
+  if (!con_cella(categoria)) return true;
   const double t = fine / 50.0 - 1.0;
   // A long station may reach beyond the last cell although its position
   // passed the range check: it is refused as lying outside the route, and
   // none of its cells is written.
   const int32_t q = arrotonda_32(t);
-  if (t > 1.0 && (q > s.ultima_cella || !in_celle(s, q))) return codice::fuori_percorso;
+  if (t > 1.0 && (q > s.ultima_cella || !in_celle(s, q))) {
+    registra_codice(s, codice::fuori_percorso);
+    return false;
+  }
   if (con_marcatori(categoria)) {
     for (int k = 1; k <= 4; ++k) {
       const double m = t - k;
       if (m > 1.0) s.celle[static_cast<size_t>(arrotonda_32(m))].avvicinamento = static_cast<uint8_t>(80 + k);
     }
   }
-  if (t <= 1.0) return codice::stazione_iniziale;
+  if (t <= 1.0) {
+    registra_codice(s, codice::stazione_iniziale);
+    return false;
+  }
   cella& c = s.celle[static_cast<size_t>(q)];
   c.tipo_cella = tipo::stazione;
   c.valore_1 = bassi_16(r);
-  return codice::nessuno;
+  return true;
 }

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "core/guasti.h"
 #include "core/codici_errore.h"
 #include "compaction/percorso_prova.h"
 
@@ -31,7 +32,7 @@ TEST(MemoStazione, EstremiPerCategoria) {
     EXPECT_EQ(e.inizio, k.inizio) << int{k.categoria} << " at " << k.posizione;
     EXPECT_EQ(e.fine, k.fine) << int{k.categoria} << " at " << k.posizione;
   }
-  EXPECT_THROW(calcola_estremi(7, 2000000000, 2000000000, 0), std::range_error);
+  EXPECT_THROW(calcola_estremi(7, 2000000000, 2000000000, 0), guasto_dati);
 }
 
 TEST(MemoStazione, PrimaEUltimaStazioneDelServizio) {
@@ -39,8 +40,8 @@ TEST(MemoStazione, PrimaEUltimaStazioneDelServizio) {
   s.celle[6].tipo_cella = tipo::segnale;  // written over without looking
   s.celle[6].valore_2 = 31;
   std::vector<cella> attese = s.celle;
-  EXPECT_EQ(segna_stazione(s, 1, 2, 350), 0);
-  EXPECT_EQ(segna_stazione(s, 22, 4, 102500), 0);
+  EXPECT_TRUE(segna_stazione(s, 1, 2, 350));
+  EXPECT_TRUE(segna_stazione(s, 22, 4, 102500));
   for (int k = 1; k <= 4; ++k) {
     attese[6 - k].avvicinamento = static_cast<uint8_t>(80 + k);
     attese[2049 - k].avvicinamento = static_cast<uint8_t>(80 + k);
@@ -53,10 +54,10 @@ TEST(MemoStazione, PrimaEUltimaStazioneDelServizio) {
 
 TEST(MemoStazione, CategorieSenzaMarcatoriOSenzaCella) {
   stato_scenario s = percorso_prova(400);
-  EXPECT_EQ(segna_stazione(s, 1, 28, 8200), 0);
+  EXPECT_TRUE(segna_stazione(s, 1, 28, 8200));
   EXPECT_EQ(s.celle, percorso_prova(400).celle);
 
-  EXPECT_EQ(segna_stazione(s, 2, 5, 1150), 0);
+  EXPECT_TRUE(segna_stazione(s, 2, 5, 1150));
   EXPECT_EQ(s.celle[22].tipo_cella, tipo::stazione);
   for (const cella& c : s.celle) EXPECT_EQ(c.avvicinamento, 0);
 }
@@ -65,23 +66,27 @@ TEST(MemoStazione, CategorieSenzaMarcatoriOSenzaCella) {
 // refused after them; one whose cell lies beyond P is refused untouched.
 TEST(MemoStazione, EstremiDelPercorso) {
   stato_scenario s = percorso_prova(400);
-  EXPECT_EQ(segna_stazione(s, 1, 2, 250), 0);  // cell 4; markers in 3 and 2 only
+  EXPECT_TRUE(segna_stazione(s, 1, 2, 250));  // cell 4; markers in 3 and 2 only
   EXPECT_EQ(s.celle[4].tipo_cella, tipo::stazione);
   EXPECT_EQ(s.celle[3].avvicinamento, 81);
   EXPECT_EQ(s.celle[2].avvicinamento, 82);
   EXPECT_EQ(s.celle[1].avvicinamento, 0);
 
   stato_scenario t = percorso_prova(400);
-  EXPECT_EQ(segna_stazione(t, 1, 2, 100), codice::stazione_iniziale);
-  EXPECT_EQ(segna_stazione(t, 1, 2, -5000), codice::stazione_iniziale);
+  EXPECT_FALSE(segna_stazione(t, 1, 2, 100));
+  EXPECT_EQ(t.codice_errore, codice::stazione_iniziale);
+  EXPECT_FALSE(segna_stazione(t, 1, 2, -5000));
+  EXPECT_EQ(t.codice_errore, codice::stazione_iniziale);
   EXPECT_EQ(t.celle, percorso_prova(400).celle);
 
-  EXPECT_EQ(segna_stazione(t, 1, 2, 20050), 0);  // station cell 400, the last one
+  EXPECT_TRUE(segna_stazione(t, 1, 2, 20050));  // station cell 400, the last one
   EXPECT_EQ(t.celle[400].tipo_cella, tipo::stazione);
 
   stato_scenario u = percorso_prova(400);
-  EXPECT_EQ(segna_stazione(u, 1, 7, 20100), codice::fuori_percorso);
-  EXPECT_EQ(segna_stazione(u, 1, 2, INT32_MAX), codice::fuori_percorso);
+  EXPECT_FALSE(segna_stazione(u, 1, 7, 20100));
+  EXPECT_EQ(u.codice_errore, codice::fuori_percorso);
+  EXPECT_FALSE(segna_stazione(u, 1, 2, INT32_MAX));
+  EXPECT_EQ(u.codice_errore, codice::fuori_percorso);
   EXPECT_EQ(u.celle, percorso_prova(400).celle);
 }
 

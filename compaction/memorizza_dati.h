@@ -1,10 +1,16 @@
-// The loader of the two text sources. Reads the line description and then the
-// service description from the tool's folder, deleting each once read, and
-// fills `celle`, `voci`, `tracciato` and the tunnel lists. Records a failure
-// in `codice_errore` (and `posizione_errore` where the code has a position);
-// every run-time failure inside it becomes code 25. Never throws.
+// The loader of the two text sources: reads the line description and then the
+// service description, and fills `celle`, `voci`, `tracciato` and the tunnel
+// lists. Records a failure code in `codice_errore` (and `posizione_errore`
+// where the code has a position), each with its place in the registry beside
+// it. Every `guasto_dati` inside it becomes code 25 and `dopo_guasto` of the
+// source; out of memory and logic errors escape it as run-time failures.
 #pragma once
 
+#include "compaction/caricamento.h"
 #include "core/stato_scenario.h"
 
+void memorizza_dati(stato_scenario& s, fonte_sorgenti& f);
+
+// The tool's load: the sources of the tool's folder, each deleted once read
+// (a folder of a source's name is never deleted).
 void memorizza_dati(stato_scenario& s);

@@ -10,6 +10,7 @@
 #include "core/codici_errore.h"
 #include "compaction/caricamento.h"
 #include "compaction/linea_prova.h"
+#include "core/registro_codici.h"
 
 namespace {
 
@@ -106,11 +107,11 @@ TEST_P(CodiciDellaLinea, CodicePosizioneEFileRimasti) {
   if (c.controlla_servizio) {
     EXPECT_EQ(p.c_e_servizio(), c.resta_servizio);
   }
-  EXPECT_EQ(p.s.sorgente_errore, sorgente_linea);
+  EXPECT_EQ(ultimo_codice(p.s)->sorgente, sorgente_linea);
   if (c.campo) {
     const size_t atteso = c.campo->empty() ? 0 : c.linea->find(*c.campo);
     ASSERT_NE(atteso, std::string::npos);
-    EXPECT_EQ(p.s.campo_errore, atteso);
+    EXPECT_EQ(ultimo_codice(p.s)->campo, atteso);
   }
 }
 

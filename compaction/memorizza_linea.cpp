@@ -1,169 +1,108 @@
 #include "compaction/memorizza_linea.h"
 
-#include <array>
-#include <filesystem>
-#include <stdexcept>
 #include <string>
-#include <vector>
 
-#include "core/codici_errore.h"
-#include "core/file_nuovo.h"
-#include "core/nomi_file.h"
 #include "compaction/allineamento.h"
-#include "core/arrotonda.h"
 #include "compaction/memo_indicatori_v_max.h"
 #include "compaction/memo_montagna.h"
-#include "reader/parole_linea.h"
 #include "compaction/pendenze.h"
 #include "compaction/progressive_ordina.h"
-#include "reader/lettore_campi.h"
+#include "core/codici_errore.h"
+#include "core/costanti.h"
+#include "core/guasti.h"
+#include "core/registro_codici.h"
+#include "reader/cammino_sorgenti.h"
+#include "reader/parole_linea.h"
 
 namespace {
 
-constexpr int32_t lunghezza_massima = 1000000;
-constexpr int32_t margine_metri = 7000;  // the route plus this margin is the last metre L
-constexpr int separatori_generale = 10;
-constexpr int separatori_dati = 2;
+// The line half's working set: the state, the loader variables, the source and
+// the walk over its content. It handles each record the walk announces.
+struct lettura_linea : gestore_record {
+  lettura_linea(stato_scenario& stato, variabili_caricamento& variabili, fonte_sorgenti& fonte, std::string testo)
+      : s(stato), v(variabili), f(fonte), c(std::move(testo)) {
+    c.riga = &s.riga;
+  }
 
-// The line half's working set: the state, the loader variables, the reader
-// over the file's content and where it stands.
-struct lettura_linea {
   stato_scenario& s;
   variabili_caricamento& v;
-  punto_lettura& punto;
-  std::filesystem::path percorso;
-  lettore_campi r;
+  fonte_sorgenti& f;
+  cammino_sorgente c;
+  bool lunghezza_letta = false;
+
+  seguito record(cammino_sorgente& c) override;
 };
 
-// A value field with the offset it starts at.
-struct valore_letto {
-  int32_t valore;
-  size_t campo;
-};
-
-// How a data record ended: the loop goes on, a record off the route ends it
-// as at the end of the file, or the load is abandoned.
-enum class esito { avanti, fuori_percorso, abbandono };
-
-void segna_errore(stato_scenario& s, int32_t codice, size_t campo) {
-  s.codice_errore = codice;
-  s.sorgente_errore = sorgente_linea;
-  s.campo_errore = campo;
-}
-
-// Deletes the line description and records the code; the service
+// Tells the source it was read and records the code at `campo`; the service
 // description is left where it is.
 bool abbandona(lettura_linea& l, int32_t codice, size_t campo) {
-  std::filesystem::remove(l.percorso);
-  segna_errore(l.s, codice, campo);
+  l.f.letta(sorgente_linea);
+  registra_codice(l.s, codice);
+  localizza_codice(l.s, sorgente_linea, campo);
   return false;
 }
 
-esito abbandona_record(lettura_linea& l, int32_t codice, size_t campo) {
+seguito abbandona_record(lettura_linea& l, int32_t codice, size_t campo) {
   abbandona(l, codice, campo);
-  return esito::abbandono;
+  return seguito::abbandono;
 }
 
-// A keyword field into `riga`; the record in hand starts there.
-void leggi_parola(lettura_linea& l) {
-  l.s.riga = l.r.leggi_testo();
-  l.punto.campo = l.r.inizio_ultimo_campo();
-}
-
-valore_letto leggi_valore(lettura_linea& l) {
-  const int32_t valore = l.r.leggi_intero();
-  return {valore, l.r.inizio_ultimo_campo()};
-}
-
-// ---- Opening and the general section ----
-
-// Fields up to the one that opens the general section. An empty file, like
-// one that ends before that field, has no general section (code 102).
-bool cerca_generale(lettura_linea& l) {
-  if (l.r.fine_file()) return abbandona(l, codice::generale_assente, 0);
-  for (;;) {
-    leggi_parola(l);
-    if (l.r.fine_file()) return abbandona(l, codice::generale_assente, 0);
-    if (e_inizio_generale(l.s.riga)) return true;
-  }
-}
+// ---- The general section ----
 
 // L and P from the route length, and fresh cells and alignment of that size.
 void dimensiona(stato_scenario& s, int32_t lunghezza) {
-  s.ultimo_metro = lunghezza + margine_metri;
-  s.ultima_cella = arrotonda_32(s.ultimo_metro / 50.0);
+  s.ultimo_metro = ultimo_metro_di(lunghezza);
+  s.ultima_cella = ultima_cella_di(s.ultimo_metro);
   s.celle.assign(static_cast<size_t>(s.ultima_cella) + 1, cella{});
   if (s.scrivi_tracciato != 0) s.tracciato.emplace(s.ultimo_metro);
 }
 
 // A negative route length is refused like an overlong one (code 1): it would
 // leave fewer metres than the alignment's two seed points.
-bool lunghezza_percorso(lettura_linea& l, bool& letta) {
-  const valore_letto lunghezza = leggi_valore(l);
-  l.s.voci[84].numero_2 = lunghezza.valore;
-  if (lunghezza.valore > lunghezza_massima || lunghezza.valore < 0)
-    return abbandona(l, codice::lunghezza_eccessiva, lunghezza.campo);
-  dimensiona(l.s, lunghezza.valore);
-  letta = true;
-  return true;
+seguito lunghezza_percorso(lettura_linea& l) {
+  const campo_valore& lunghezza = l.c.leggi_valore();
+  l.s.voci[record_voce::treno_linea].numero_2 = lunghezza.numero;
+  if (lunghezza.numero > lunghezza_massima || lunghezza.numero < 0)
+    return abbandona_record(l, codice::lunghezza_eccessiva, lunghezza.inizio);
+  dimensiona(l.s, lunghezza.numero);
+  l.lunghezza_letta = true;
+  return seguito::avanti;
 }
 
-void leggi_progressiva(lettura_linea& l, voce& v) {
-  const std::vector<int32_t> terna = l.r.leggi_interi(3);
-  v.numero_1 = terna[0];
-  v.numero_2 = terna[1];
-  v.numero_3 = terna[2];
+seguito progressiva(lettura_linea& l, int indice) {
+  voce& v = l.s.voci[static_cast<size_t>(indice)];
+  v.numero_1 = l.c.intero();
+  v.numero_2 = l.c.intero();
+  v.numero_3 = l.c.intero();
+  return seguito::avanti;
 }
 
-bool ripetizione_segnali(lettura_linea& l) {
-  voce& v = l.s.voci[86];
-  const valore_letto primo = leggi_valore(l), secondo = leggi_valore(l);
-  v.numero_1 = primo.valore;
-  v.numero_2 = secondo.valore;
-  if (primo.valore % 50 != 0) return abbandona(l, codice::ripetizione_prima, primo.campo);
-  if (secondo.valore % 50 != 0) return abbandona(l, codice::ripetizione_seconda, secondo.campo);
-  const int codici = numero_codici(l.s.riga);
-  if (codici == 0) return abbandona(l, codice::ripetizione_codici, l.punto.campo);
-  v.numero_3 = secondo.valore == 0 ? 0 : codici;
-  return true;
+seguito sfondo(lettura_linea& l, int32_t voce::*numero) {
+  l.s.voci[record_voce::linea].*numero = l.c.intero();
+  return seguito::avanti;
 }
 
-// Every general record test that accepts the keyword field in `riga`.
-bool record_generale(lettura_linea& l, bool& lunghezza_letta) {
-  const std::string parola = l.s.riga;
-  std::array<voce, numero_voci>& voci = l.s.voci;
-  if (e_lunghezza_percorso(parola) && !lunghezza_percorso(l, lunghezza_letta)) return false;
-  if (e_progressiva_tre(parola)) leggi_progressiva(l, voci[81]);
-  if (e_progressiva_due(parola)) leggi_progressiva(l, voci[82]);
-  if (e_progressiva_uno(parola)) leggi_progressiva(l, voci[83]);
-  if (e_sfondo_uno(parola)) voci[85].numero_1 = l.r.leggi_intero();
-  if (e_sfondo_due(parola)) voci[85].numero_3 = l.r.leggi_intero();
-  if (e_sfondo_tre(parola)) voci[85].numero_2 = l.r.leggi_intero();
-  if (e_ripetizione_segnali(parola) && !ripetizione_segnali(l)) return false;
-  return true;
-}
-
-// The general records up to the field that ends the section or the end of
-// the file. Separator reads make no end-of-file test: a file ending in two
-// separators here fails as a read past its end.
-bool sezione_generale(lettura_linea& l, bool& lunghezza_letta) {
-  for (;;) {
-    if (l.r.fine_file()) return true;
-    leggi_parola(l);
-    if (l.r.fine_file()) return true;
-    for (int k = 0; k < separatori_generale; ++k)
-      if (e_separatore(l.s.riga)) leggi_parola(l);
-    if (!record_generale(l, lunghezza_letta)) return false;
-    if (e_fine_generale(l.s.riga)) return true;
-  }
+seguito ripetizione_segnali(lettura_linea& l) {
+  voce& v = l.s.voci[record_voce::treno];
+  const campo_valore primo = l.c.leggi_valore();
+  const campo_valore secondo = l.c.leggi_valore();
+  v.numero_1 = primo.numero;
+  v.numero_2 = secondo.numero;
+  if (primo.numero % metri_cella != 0) return abbandona_record(l, codice::ripetizione_prima, primo.inizio);
+  if (secondo.numero % metri_cella != 0) return abbandona_record(l, codice::ripetizione_seconda, secondo.inizio);
+  const int codici = numero_codici(l.c.chiave);
+  if (codici == 0) return abbandona_record(l, codice::ripetizione_codici, l.c.campo_chiave);
+  v.numero_3 = secondo.numero == 0 ? 0 : codici;
+  return seguito::avanti;
 }
 
 // ---- Data records ----
 
-esito fuori_dal_percorso(lettura_linea& l, const valore_letto& p) {
-  segna_errore(l.s, codice::fuori_percorso, p.campo);
-  l.s.posizione_errore = p.valore;
-  return esito::fuori_percorso;
+seguito fuori_dal_percorso(lettura_linea& l, const campo_valore& p) {
+  registra_codice(l.s, codice::fuori_percorso);
+  localizza_codice(l.s, sorgente_linea, p.inizio);
+  posiziona_codice(l.s, p.numero);
+  return seguito::fine_lettura;
 }
 
 // The range check, and for a board also a cell before cell 0: a board at a
@@ -171,117 +110,107 @@ esito fuori_dal_percorso(lettura_linea& l, const valore_letto& p) {
 bool fuori(const stato_scenario& s, int32_t p) { return fuori_percorso(s, p, 100); }
 bool cartello_fuori(const stato_scenario& s, int32_t p) { return fuori(s, p) || cella_cartello(p) < 0; }
 
-esito pendenza(lettura_linea& l) {
-  const valore_letto p = leggi_valore(l), g = leggi_valore(l);
-  if (fuori(l.s, p.valore)) return fuori_dal_percorso(l, p);
+seguito pendenza(lettura_linea& l) {
+  const campo_valore p = l.c.leggi_valore(), g = l.c.leggi_valore();
+  if (fuori(l.s, p.numero)) return fuori_dal_percorso(l, p);
   // A gradient that `pendenza_cella` cannot hold is a read failure of its field.
-  if (!pendenza_ammessa(g.valore)) throw errore_lettura("pendenza fuori da -100..155 per mille", g.campo);
-  memo_pendenza(l.s, l.v, p.valore, g.valore);
-  return esito::avanti;
+  if (!pendenza_ammessa(g.numero)) throw guasto_dati("pendenza fuori da -100..155 per mille", g.inizio);
+  memo_pendenza(l.s, l.v, p.numero, g.numero);
+  return seguito::avanti;
 }
 
 // A curve that would run past metre L, like one past metre 1 000 000, is a
 // runaway alignment (code 103, pointing at its length).
-esito curva(lettura_linea& l, const std::string& parola) {
-  const valore_letto p = leggi_valore(l), n = leggi_valore(l);
-  if (fuori(l.s, p.valore)) return fuori_dal_percorso(l, p);
-  const int classe = classe_curva(parola);
-  if (classe == 0) return abbandona_record(l, codice::curva_errata, l.punto.campo);
-  const double k = curvatura(classe, curva_sinistra(parola));
-  if (!memo_curva(l.s.tracciato.value(), l.v.cursore_metri, k, p.valore, n.valore))
-    return abbandona_record(l, codice::curva_errata, n.campo);
-  return esito::avanti;
+seguito curva(lettura_linea& l) {
+  const campo_valore p = l.c.leggi_valore(), n = l.c.leggi_valore();
+  if (fuori(l.s, p.numero)) return fuori_dal_percorso(l, p);
+  const int classe = classe_curva(l.c.chiave);
+  if (classe == 0) return abbandona_record(l, codice::curva_errata, l.c.campo_chiave);
+  const double k = curvatura(classe, curva_sinistra(l.c.chiave));
+  if (!memo_curva(l.s.tracciato.value(), l.v.cursore_metri, k, p.numero, n.numero))
+    return abbandona_record(l, codice::curva_errata, n.inizio);
+  return seguito::avanti;
 }
 
 // After a placement step a code above 0, its own or one set before, ends the
 // load with the record's position.
-esito dopo_piazzamento(lettura_linea& l, const valore_letto& p) {
-  if (l.s.codice_errore <= 0) return esito::avanti;
-  l.s.posizione_errore = p.valore;
-  return abbandona_record(l, l.s.codice_errore, p.campo);
+seguito dopo_piazzamento(lettura_linea& l, const campo_valore& p) {
+  if (l.s.codice_errore <= 0) return seguito::avanti;
+  posiziona_codice(l.s, p.numero);
+  l.f.letta(sorgente_linea);
+  localizza_codice(l.s, sorgente_linea, p.inizio);
+  return seguito::abbandono;
 }
 
-esito montagna(lettura_linea& l) {
-  const valore_letto inizio = leggi_valore(l);
-  const std::vector<int32_t> resto = l.r.leggi_interi(2);
-  if (fuori(l.s, inizio.valore)) return fuori_dal_percorso(l, inizio);
-  memo_montagna(l.s, inizio.valore, resto[0], resto[1]);
+seguito montagna(lettura_linea& l) {
+  const campo_valore inizio = l.c.leggi_valore();
+  const int32_t fine = l.c.intero(), tipo = l.c.intero();
+  if (fuori(l.s, inizio.numero)) return fuori_dal_percorso(l, inizio);
+  memo_montagna(l.s, inizio.numero, fine, tipo);
   return dopo_piazzamento(l, inizio);
 }
 
-esito indicatore(lettura_linea& l) {
-  const valore_letto p = leggi_valore(l);
-  const std::vector<int32_t> v = l.r.leggi_interi(8);
-  if (cartello_fuori(l.s, p.valore)) return fuori_dal_percorso(l, p);
-  memo_indicatori_v_max(l.s, p.valore, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+seguito indicatore(lettura_linea& l) {
+  const campo_valore p = l.c.leggi_valore();
+  int32_t x[8];
+  for (int32_t& valore : x) valore = l.c.intero();
+  if (cartello_fuori(l.s, p.numero)) return fuori_dal_percorso(l, p);
+  memo_indicatori_v_max(l.s, p.numero, x[0], x[1], x[2], x[3], x[4], x[5], x[6], x[7]);
   return dopo_piazzamento(l, p);
 }
 
 // The text board: its cell refers to the record of `voci` that takes its text,
 // 80 for the first board and one less for each next. Record 0 takes an 81st;
-// an 82nd has no record left and is a run-time failure.
-esito cartello(lettura_linea& l) {
-  const valore_letto p = leggi_valore(l);
-  l.s.riga = l.r.leggi_testo();
-  if (cartello_fuori(l.s, p.valore)) return fuori_dal_percorso(l, p);
-  cella& c = l.s.celle.at(static_cast<size_t>(cella_cartello(p.valore)));
+// an 82nd has no record left and fails the load (code 25).
+seguito cartello(lettura_linea& l) {
+  const campo_valore p = l.c.leggi_valore();
+  const std::string testo = l.s.riga = l.c.testo();
+  if (cartello_fuori(l.s, p.numero)) return fuori_dal_percorso(l, p);
+  cella& c = l.s.celle.at(static_cast<size_t>(cella_cartello(p.numero)));
   if (!libera(c)) {
-    l.s.posizione_errore = p.valore;
-    return abbandona_record(l, codice::cartello_occupato, p.campo);
+    l.s.posizione_errore = p.numero;
+    return abbandona_record(l, codice::cartello_occupato, p.inizio);
   }
-  if (l.v.prossimo_cartello < 0) throw std::out_of_range("piu' di 81 cartelli indicatori");
+  if (l.v.prossimo_cartello < 0) throw guasto_dati("piu' di 81 cartelli indicatori");
   c.tipo_cella = tipo::cartello;
   c.valore_1 = static_cast<int16_t>(l.v.prossimo_cartello);
-  l.s.voci.at(static_cast<size_t>(l.v.prossimo_cartello)).testo = l.s.riga;
+  l.s.voci.at(static_cast<size_t>(l.v.prossimo_cartello)).testo = testo;
   --l.v.prossimo_cartello;
-  return esito::avanti;
+  return seguito::avanti;
 }
 
-// Every data record test that accepts the keyword field in `riga`, in order.
-esito record_dati(lettura_linea& l) {
-  const std::string parola = l.s.riga;
-  esito e = esito::avanti;
-  if (e == esito::avanti && e_pendenza(parola)) e = pendenza(l);
-  if (e == esito::avanti && l.s.scrivi_tracciato != 0 && e_curva(parola)) e = curva(l, parola);
-  if (e == esito::avanti && e_montagna(parola)) e = montagna(l);
-  if (e == esito::avanti && e_indicatori_v_max(parola)) e = indicatore(l);
-  if (e == esito::avanti && e_cartello(parola)) e = cartello(l);
-  return e;
-}
-
-// The data records up to the end of the file or a record off the route.
-// False when the load is abandoned. The last field of the file is never
-// interpreted.
-bool sezione_dati(lettura_linea& l) {
-  for (;;) {
-    if (l.r.fine_file()) return true;
-    leggi_parola(l);
-    if (l.r.fine_file()) return true;
-    for (int k = 0; k < separatori_dati && e_separatore(l.s.riga); ++k) {
-      leggi_parola(l);
-      if (l.r.fine_file()) return true;
-    }
-    const esito e = record_dati(l);
-    if (e == esito::fuori_percorso) return true;
-    if (e == esito::abbandono) return false;
+seguito lettura_linea::record(cammino_sorgente& w) {
+  switch (w.in_corso->specie) {
+    case specie_record::lunghezza_percorso: return lunghezza_percorso(*this);
+    case specie_record::progressiva_tre: return progressiva(*this, record_voce::progressive);
+    case specie_record::progressiva_due: return progressiva(*this, record_voce::progressive + 1);
+    case specie_record::progressiva_uno: return progressiva(*this, record_voce::progressive + 2);
+    case specie_record::sfondo_uno: return sfondo(*this, &voce::numero_1);
+    case specie_record::sfondo_due: return sfondo(*this, &voce::numero_3);
+    case specie_record::sfondo_tre: return sfondo(*this, &voce::numero_2);
+    case specie_record::ripetizione_segnali: return ripetizione_segnali(*this);
+    case specie_record::pendenza: return pendenza(*this);
+    case specie_record::curva: return curva(*this);
+    case specie_record::montagna: return montagna(*this);
+    case specie_record::indicatori_v_max: return indicatore(*this);
+    case specie_record::cartello: return cartello(*this);
+    default: return seguito::avanti;
   }
 }
 
 // ---- The whole half ----
 
 bool leggi_linea(lettura_linea& l) {
-  if (!cerca_generale(l)) return false;
-  const size_t generale = l.punto.campo;
-  bool lunghezza_letta = false;
-  if (!sezione_generale(l, lunghezza_letta)) return false;
+  if (!cerca_generale_linea(l.c)) return abbandona(l, codice::generale_assente, 0);
+  if (sezione_generale_linea(l.c, l) == seguito::abbandono) return false;
   // Without a route length there are no cells for the data records to fill:
   // the general section is not usable (code 102, at its opening field).
-  if (!lunghezza_letta) return abbandona(l, codice::generale_assente, generale);
+  if (!l.lunghezza_letta) return abbandona(l, codice::generale_assente, l.c.campo_generale.value_or(0));
   progressive_ordina(l.s);
   l.s.numero_montagne = 0;
   if (l.s.scrivi_tracciato != 0) semina_tracciato(l.s.tracciato.value());
-  if (!sezione_dati(l)) return false;
-  std::filesystem::remove(l.percorso);
+  if (sezione_dati_linea(l.c, l, l.s.scrivi_tracciato != 0) == seguito::abbandono) return false;
+  l.f.letta(sorgente_linea);
   completa_pendenze(l.s, l.v);
   if (l.s.scrivi_tracciato != 0) completa_tracciato(l.s.tracciato.value(), l.v.cursore_metri);
   return true;
@@ -289,16 +218,26 @@ bool leggi_linea(lettura_linea& l) {
 
 }  // namespace
 
-bool memorizza_linea(stato_scenario& s, variabili_caricamento& v, punto_lettura& punto) {
-  s.voci[85].testo = s.nome_linea;
-  s.voci[86].testo = s.numero_treno;
-  punto = punto_lettura{};
-  const std::filesystem::path percorso = percorso_in_cartella(s, nome_descrizione_linea(s));
-  if (!std::filesystem::is_regular_file(percorso)) {
-    segna_errore(s, codice::linea_assente, 0);
+bool memorizza_linea(stato_scenario& s, variabili_caricamento& v, fonte_sorgenti& f) {
+  s.voci[record_voce::linea].testo = s.nome_linea;
+  s.voci[record_voce::treno].testo = s.numero_treno;
+  std::optional<std::string> testo;
+  try {
+    testo = f.linea();
+  } catch (guasto_dati& g) {
+    if (!g.campo) g.campo = 0;
+    throw;
+  }
+  if (!testo) {
+    registra_codice(s, codice::linea_assente);
+    localizza_codice(s, sorgente_linea, 0);
     return false;
   }
-  // The whole file is read at once and closed; the reader works on the copy.
-  lettura_linea l{s, v, punto, percorso, lettore_campi(leggi_file(percorso))};
-  return leggi_linea(l);
+  lettura_linea l(s, v, f, std::move(*testo));
+  try {
+    return leggi_linea(l);
+  } catch (guasto_dati& g) {
+    if (!g.campo) g.campo = l.c.campo_chiave;
+    throw;
+  }
 }

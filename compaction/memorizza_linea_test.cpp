@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/codici_errore.h"
+#include "compaction/fonti.h"
 #include "compaction/linea_prova.h"
 
 namespace {
@@ -19,8 +20,8 @@ struct esito_linea {
 esito_linea leggi(linea_prova& p, const std::string& testo) {
   p.scrivi_linea(testo);
   variabili_caricamento v;
-  punto_lettura punto;
-  const bool continua = memorizza_linea(p.s, v, punto);
+  fonte_cartella f(p.s);
+  const bool continua = memorizza_linea(p.s, v, f);
   return {continua, v};
 }
 

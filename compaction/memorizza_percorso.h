@@ -1,14 +1,15 @@
 // The build sequence: the scenario identity, the five documents in their
 // order, and the compaction driver that turns the two sources into the three
-// binary files.
+// binary files; and the same build on sources held in memory.
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
+#include "compaction/caricamento.h"
+#include "core/nomi_file.h"
 #include "core/stato_scenario.h"
-
-inline constexpr const char* nome_linea_scenario = "Corvignasco_Tirlo";
-inline constexpr const char* numero_treno_scenario = "2604";
 
 // Sets `nome_linea` and `numero_treno` to this build's route and train.
 void imposta_identita(stato_scenario& s);
@@ -18,10 +19,34 @@ void imposta_identita(stato_scenario& s);
 // writer runs.
 void scrivi_documenti(const stato_scenario& s);
 
-// The compaction driver. Copies `j` into `scrivi_tracciato`, clears
-// `codice_errore`, resets the 87 records, then runs the loader, the
-// consistency pass, the code step and the three binary writers (the alignment
-// file only when `j` is non-zero), whatever failure code the loader records.
-// A fatal check throws `errore_fatale` before any binary file is written;
-// a run-time failure outside the loader throws `guasto_esecuzione`.
+// The build without its files: copies `j` into `scrivi_tracciato`, clears
+// `codice_errore` and the registry of codes, resets the 87 records, then runs
+// the loader on `f`, the consistency pass and the code step, whatever failure
+// code the loader records. A fatal check throws `errore_fatale`; a run-time
+// failure outside the loader throws `guasto_esecuzione`.
+void compila(stato_scenario& s, fonte_sorgenti& f, int32_t j);
+
+// The three binary files of `s` into `s.cartella`, in order: the alignment
+// file (only when `scrivi_tracciato` is non-zero), the scenario file and the
+// track file. A file that cannot be written throws `guasto_esecuzione`; the
+// files before it stay written.
+void scrivi_file_binari(const stato_scenario& s);
+
+// The tool's compaction driver: `compila` on the sources of the tool's folder,
+// each deleted once read, then `scrivi_file_binari`. A fatal check or a
+// run-time failure throws before any binary file is written.
 void memorizza_percorso(stato_scenario& s, int32_t j);
+
+// A build of two sources held in memory, as the tool builds them, for the
+// author's tools: it reads and writes no file and never throws for what the
+// sources hold. `s` is as the build left it (its identity set, its folder
+// empty); a fatal check leaves its number in `fatale`, a run-time failure its
+// words in `guasto`.
+struct compilazione {
+  stato_scenario s;
+  std::optional<std::string> fatale;  // the number given to `errore`, e.g. "1250"
+  std::optional<std::string> guasto;
+};
+compilazione compila_in_memoria(std::string linea, std::string servizio, bool con_tracciato,
+                                const std::string& nome_linea = nome_linea_scenario,
+                                const std::string& numero_treno = numero_treno_scenario);

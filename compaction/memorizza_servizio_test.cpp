@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "core/codici_errore.h"
+#include "core/guasti.h"
 #include "core/file_nuovo.h"
 #include "core/nomi_file.h"
 #include "compaction/caricamento.h"
+#include "compaction/fonti.h"
+#include "core/registro_codici.h"
 #include "compaction/percorso_prova.h"
 #include "test_support/cartella_prova.h"
 
@@ -53,10 +56,11 @@ struct banco {
   void carica(int32_t prossimo_cartello = 80) {
     variabili_caricamento v;
     v.prossimo_cartello = prossimo_cartello;
-    memorizza_servizio(s, v);
+    fonte_cartella f(s);
+    memorizza_servizio(s, v, f);
   }
   // The text of the file from the field that the failure points at.
-  std::string_view dal_campo_errore() const { return std::string_view(testo).substr(s.campo_errore); }
+  std::string_view dal_campo_errore() const { return std::string_view(testo).substr(ultimo_codice(s)->campo); }
 };
 
 TEST(MemorizzaServizio, ServizioCompleto) {
@@ -207,16 +211,15 @@ TEST(MemorizzaServizio, CodiciDiRifiuto) {
        righe({stazione(1000, 2, 400), "segnale, 2800, 1, 4, 0, 0, 0, 0, 0, 0, 0, 0", "sabbia, 300"}),
        codice::fuori_percorso, 2800, false, "",
        [](stato_scenario& s) {
-         s.codice_errore = codice::fuori_percorso;
-         s.sorgente_errore = sorgente_linea;
-         s.campo_errore = 77;
+         registra_codice(s, codice::fuori_percorso);
+         localizza_codice(s, sorgente_linea, 77);
        },
        [](const stato_scenario& s) {
          EXPECT_EQ(s.voci[1].numero_3, 1000);
          EXPECT_EQ(s.celle[57].tipo_cella, tipo::segnale);
          EXPECT_EQ(s.voci[86].intero_1, 0);
-         EXPECT_EQ(s.sorgente_errore, sorgente_linea);  // the line half's location stays
-         EXPECT_EQ(s.campo_errore, 77u);
+         EXPECT_EQ(ultimo_codice(s)->sorgente, sorgente_linea);  // the line half's location stays
+         EXPECT_EQ(ultimo_codice(s)->campo, 77u);
        }},
       {"signal on an occupied cell",
        righe({"segnale, 2790, 1, 4, 0, 0, 0, 0, 0, 0, 0, 0", "segnale, 2800, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0"}),
@@ -271,7 +274,7 @@ TEST(MemorizzaServizio, CodiciDiRifiuto) {
        tipi({{1, 0}})},
       {"reference off the grid", righe({"sabbia, 300"}), codice::progressiva_fuori_griglia, -1, true, "",
        [](stato_scenario& s) { s.voci[82].numero_2 = 1525; },
-       [](const stato_scenario& s) { EXPECT_EQ(s.sorgente_errore, 0); }},
+       [](const stato_scenario& s) { EXPECT_EQ(ultimo_codice(s)->sorgente, 0); }},
       {"reference code replaces a range failure", righe({"velocita, 19950, 100"}), codice::progressiva_fuori_griglia,
        19950, true, "", [](stato_scenario& s) { s.voci[83].numero_1 = -30; }, nessuna},
   };
@@ -286,7 +289,7 @@ TEST(MemorizzaServizio, CodiciDiRifiuto) {
     EXPECT_EQ(b.s.celle[397].limite_velocita, k.completati ? 16 : 0);
     EXPECT_FALSE(std::filesystem::exists(b.sorgente()));
     if (!k.campo.empty()) {
-      EXPECT_EQ(b.s.sorgente_errore, sorgente_servizio);
+      EXPECT_EQ(ultimo_codice(b.s)->sorgente, sorgente_servizio);
       EXPECT_TRUE(b.dal_campo_errore().starts_with(k.campo)) << b.dal_campo_errore().substr(0, 20);
     }
     k.verifica(b.s);
@@ -305,8 +308,8 @@ TEST(MemorizzaServizio, NessunaStazioneSopraICartelli) {
   EXPECT_EQ(b.s.celle, percorso_prova(400).celle);
 }
 
-// Run-time failures are thrown for the loader's handler, located at the field
-// behind them where there is one.
+// Failures that make code 25 are thrown for the loader's handler, with the
+// field behind them where there is one.
 TEST(MemorizzaServizio, GuastiDiEsecuzione) {
   struct caso {
     const char* nome;
@@ -331,9 +334,13 @@ TEST(MemorizzaServizio, GuastiDiEsecuzione) {
     SCOPED_TRACE(k.nome);
     banco b;
     if (k.con_file) b.scrivi(k.testo);
-    EXPECT_ANY_THROW(b.carica());
-    EXPECT_EQ(b.s.sorgente_errore, sorgente_servizio);
-    EXPECT_TRUE(b.dal_campo_errore().starts_with(k.campo)) << b.s.campo_errore;
+    try {
+      b.carica();
+      ADD_FAILURE() << "nessun guasto";
+    } catch (const guasto_dati& g) {
+      ASSERT_TRUE(g.campo.has_value());
+      EXPECT_TRUE(std::string_view(b.testo).substr(*g.campo).starts_with(k.campo)) << *g.campo;
+    }
   }
 }
 

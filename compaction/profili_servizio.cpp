@@ -1,8 +1,7 @@
 #include "compaction/profili_servizio.h"
 
-#include <stdexcept>
-
 #include "core/arrotonda.h"
+#include "core/guasti.h"
 #include "compaction/celle_valori.h"
 
 namespace {
@@ -31,7 +30,7 @@ int32_t ultima_velocita(const stato_scenario& s) { return s.ultima_cella - 1; }
 
 uint8_t passo_velocita(int32_t velocita) {
   const double passo = arrotonda(velocita / 5.0);
-  if (!(passo >= 0.0 && passo <= 255.0)) throw std::range_error("passo di velocita fuori da 0..255");
+  if (!(passo >= 0.0 && passo <= 255.0)) throw guasto_dati("passo di velocita fuori da 0..255");
   return static_cast<uint8_t>(passo);
 }
 

@@ -18,13 +18,13 @@ struct profilo_servizio {
 };
 
 // The speed step of `velocita` km/h: velocita / 5 rounded half to even.
-// Throws std::range_error when it falls outside 0..255.
+// Throws `guasto_dati` (code 25) when it falls outside 0..255.
 uint8_t passo_velocita(int32_t velocita);
 
 // A speed-limit record whose cell is n: when n > 0, writes the step of
 // `p.corrente` into `limite_velocita` from `p.indice` up to cell n - 1, at least
 // the cell at the cursor, and never into cell P. Leaves `p.corrente` alone.
-// Throws std::range_error (before writing) for a step outside 0..255.
+// Throws `guasto_dati` (code 25, before writing) for a step outside 0..255.
 void avanza_velocita(stato_scenario& s, profilo_servizio& p, int32_t n);
 
 // An adhesion record whose cell is n: as `avanza_velocita`, with the low 8 bits

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/guasti.h"
+
 #include <stdexcept>
 #include <vector>
 
@@ -28,9 +30,9 @@ TEST(ProfiliServizio, PassoDiVelocita) {
   EXPECT_EQ(passo_velocita(13), 3);
   EXPECT_EQ(passo_velocita(-2), 0);
   EXPECT_EQ(passo_velocita(1277), 255);
-  EXPECT_THROW(passo_velocita(1278), std::range_error);
-  EXPECT_THROW(passo_velocita(1280), std::range_error);
-  EXPECT_THROW(passo_velocita(-3), std::range_error);
+  EXPECT_THROW(passo_velocita(1278), guasto_dati);
+  EXPECT_THROW(passo_velocita(1280), guasto_dati);
+  EXPECT_THROW(passo_velocita(-3), guasto_dati);
 }
 
 // Three records at cells 0, 3 and 3, then the completion, on cells 0 to 9:
@@ -73,8 +75,8 @@ TEST(ProfiliServizio, PassoFuoriMisuraSoloQuandoRiempie) {
   profilo_servizio p;
   p.corrente = 1280;
   EXPECT_NO_THROW(avanza_velocita(s, p, 0));
-  EXPECT_THROW(avanza_velocita(s, p, 4), std::range_error);
-  EXPECT_THROW(completa_velocita(s, p), std::range_error);
+  EXPECT_THROW(avanza_velocita(s, p, 4), guasto_dati);
+  EXPECT_THROW(completa_velocita(s, p), guasto_dati);
   EXPECT_EQ(velocita(s), std::vector<int>(10, 0));
 }
 

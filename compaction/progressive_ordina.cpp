@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
-#include <stdexcept>
+
+#include "core/guasti.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ std::optional<terna> per_valore(const progressiva& t, const progressiva& d, cons
 void aggiungi_cento(voce& v) {
   if (v.numero_3 != 1) return;
   if (v.numero_2 > std::numeric_limits<int32_t>::max() - 100)
-    throw std::overflow_error("progressiva chilometrica oltre il limite a 32 bit");
+    throw guasto_dati("progressiva chilometrica oltre il limite a 32 bit");
   v.numero_2 += 100;
 }
 

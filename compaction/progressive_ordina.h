@@ -9,5 +9,5 @@
 // orders by value instead: "uno", "due" or "tre" first, whichever is the first
 // with a positive value in that order, or clears all nine. Then adds 100 to
 // the value of each reference whose flag is 1. A value that cannot take the
-// 100 throws std::overflow_error. Touches only `numero_1` to `numero_3`.
+// 100 throws `guasto_dati` (code 25). Touches only `numero_1` to `numero_3`.
 void progressive_ordina(stato_scenario& s);

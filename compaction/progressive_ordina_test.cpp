@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/guasti.h"
+
 #include <array>
 #include <ostream>
 #include <stdexcept>
@@ -66,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Tabella, ProgressiveOrdina, testing::ValuesIn(casi),
 TEST(ProgressiveOrdina, ValoreCheNonRegge100EUnGuasto) {
   stato_scenario s;
   scrivi(s.voci[81], {50, 2147483600, 1});
-  EXPECT_THROW(progressive_ordina(s), std::overflow_error);
+  EXPECT_THROW(progressive_ordina(s), guasto_dati);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace codice {
 inline constexpr int32_t nessuno = 0;
@@ -43,3 +44,55 @@ inline constexpr std::array<int32_t, 27> tutti = {
     indicatore_occupato, stazioni_vicine,   stazione_iniziale,         guasto_caricamento, linea_assente,
     generale_assente,  curva_errata};
 }  // namespace codice
+
+// The stage that records a code: the line half of the loader, its service
+// half, either half (a record off the route, a run-time failure), or the
+// consistency pass.
+enum class fase_codice { linea, servizio, caricamento, coerenza };
+
+struct proprieta_codice {
+  int32_t codice;
+  fase_codice fase;
+  bool con_posizione;    // `posizione_errore` holds the route position it concerns
+  bool abbandona_linea;  // recorded by the line half, it ends the load there: no service description is read
+};
+
+inline constexpr std::array<proprieta_codice, 26> proprieta_codici = {{
+    {codice::lunghezza_eccessiva, fase_codice::linea, false, true},
+    {codice::progressiva_fuori_griglia, fase_codice::servizio, false, false},
+    {codice::ripetizione_prima, fase_codice::linea, false, true},
+    {codice::ripetizione_seconda, fase_codice::linea, false, true},
+    {codice::ripetizione_codici, fase_codice::linea, false, true},
+    {codice::cartello_occupato, fase_codice::linea, true, true},
+    {codice::abbattimento_occupato, fase_codice::servizio, true, false},
+    {codice::stazione_fuori_griglia, fase_codice::servizio, true, false},
+    {codice::stazione_lunghezza, fase_codice::servizio, true, false},
+    {codice::stazioni_troppe, fase_codice::servizio, false, false},
+    {codice::marca_segnale_avviso, fase_codice::coerenza, true, false},
+    {codice::marca_inizio, fase_codice::coerenza, true, false},
+    {codice::marca_interna, fase_codice::coerenza, true, false},
+    {codice::fuori_percorso, fase_codice::caricamento, true, false},
+    {codice::segnale_occupato, fase_codice::servizio, true, false},
+    {codice::avviso_occupato, fase_codice::servizio, true, false},
+    {codice::inizio_occupato, fase_codice::servizio, true, false},
+    {codice::fine_occupata, fase_codice::servizio, true, false},
+    {codice::avvicinamento_occupato, fase_codice::servizio, true, false},
+    {codice::indicatore_occupato, fase_codice::linea, true, true},
+    {codice::stazioni_vicine, fase_codice::servizio, true, false},
+    {codice::stazione_iniziale, fase_codice::servizio, false, false},
+    {codice::guasto_caricamento, fase_codice::caricamento, false, false},
+    {codice::linea_assente, fase_codice::linea, false, true},
+    {codice::generale_assente, fase_codice::linea, false, true},
+    {codice::curva_errata, fase_codice::linea, false, true},
+}};
+
+// The properties of a code; none for 0 or a number that is not a code.
+inline std::optional<proprieta_codice> proprieta(int32_t k) {
+  for (const proprieta_codice& p : proprieta_codici)
+    if (p.codice == k) return p;
+  return std::nullopt;
+}
+inline bool codice_con_posizione(int32_t k) { return proprieta(k).has_value() && proprieta(k)->con_posizione; }
+inline bool codice_del_controllo(int32_t k) {
+  return proprieta(k).has_value() && proprieta(k)->fase == fase_codice::coerenza;
+}

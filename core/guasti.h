@@ -1,10 +1,24 @@
-// The two kinds of failure that leave a build step as exceptions. Everything
-// else travels as a failure code in the scenario state.
+// The kinds of failure that leave a build step as exceptions. Everything else
+// travels as a failure code in the scenario state.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
+
+// A failure that the loader's rules make code 25: a field that cannot be read,
+// a value that does not fit where it goes (a speed step outside 0..255, a
+// clock time outside 32 bits, a kilometric value that overflows), no room left
+// in a list, a source that cannot be read. The loader's one handler catches
+// it; `campo` is the byte offset of the field at fault in the source being
+// read, when the thrower knows it.
+struct guasto_dati : std::runtime_error {
+  explicit guasto_dati(const std::string& messaggio, std::optional<size_t> in_campo = std::nullopt)
+      : std::runtime_error(messaggio), campo(in_campo) {}
+  std::optional<size_t> campo;
+};
 
 // A fatal check of the code step: the tool shows " Errore n. " followed by
 // `numero` and ends; nothing after it runs, no binary file is written.

@@ -7,6 +7,11 @@
 
 #include "core/stato_scenario.h"
 
+// The identity of the tool's own scenario: the route Corvignasco - Tirlo and
+// train 2604.
+inline constexpr const char* nome_linea_scenario = "Corvignasco_Tirlo";
+inline constexpr const char* numero_treno_scenario = "2604";
+
 inline std::string nome_descrizione_linea(const stato_scenario& s) { return s.nome_linea + "_linea.txt"; }
 inline std::string nome_descrizione_servizio(const stato_scenario& s) {
   return s.nome_linea + "_" + s.numero_treno + "-.txt";

@@ -182,6 +182,22 @@ struct tracciato_metri {
   }
 };
 
+// Sources of the scenario, for a recorded code's place.
+inline constexpr int32_t sorgente_linea = 1;
+inline constexpr int32_t sorgente_servizio = 2;
+
+// A failure code as it was recorded: the code, the route position it carried,
+// and where in the sources: the source (0 none, or one of the two above) and
+// the byte offset in it of the first character of the field at fault.
+struct codice_registrato {
+  int32_t codice = 0;
+  int32_t posizione = 0;
+  int32_t sorgente = 0;
+  size_t campo = 0;
+
+  bool operator==(const codice_registrato&) const = default;
+};
+
 // All data of one build. Starts empty: numbers 0, texts empty, no arrays.
 struct stato_scenario {
   std::optional<tracciato_metri> tracciato;  // absent until the loader creates it
@@ -200,12 +216,10 @@ struct stato_scenario {
   int32_t codice_errore = 0;
   int32_t posizione_errore = 0;
 
-  // Where in the sources the last failure code was recorded: the source
-  // (0 none, 1 line description, 2 service description) and the byte offset of
-  // the first character of the field at fault in it. Read only by diagnostics;
-  // never written to a file.
-  int32_t sorgente_errore = 0;
-  size_t campo_errore = 0;
+  // Every failure code in the order it was recorded, with its place: read
+  // only by diagnostics, never written to a file. The last one is the code in
+  // `codice_errore`.
+  std::vector<codice_registrato> codici_registrati;
 
   // Folder in which the documents and binary files are written and from which
   // the sources are read back: the folder of the tool's executable.

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/file_nuovo.h"
-#include "compaction/memorizza_percorso.h"
+#include "core/nomi_file.h"
 #include "core/stato_scenario.h"
 #include "documents/scrivi_documento.h"
 #include "test_support/cartella_prova.h"

@@ -1,5 +1,5 @@
 // The three binary files of one scenario read back into memory: decoded with
-// the layouts of compaction/formato_binario.h and checked against each other,
+// the layouts of format/formato_binario.h and checked against each other,
 // so that what `scenario inspect` and `scenario plot` show is what the
 // simulator would load.
 #pragma once
@@ -12,16 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/costanti.h"
 #include "core/stato_scenario.h"
-
-// Records of `voci` with a fixed use.
-namespace record_voce {
-inline constexpr int primo_cartello = 80;  // board texts go from here downward
-inline constexpr int progressive = 81;     // 81, 82, 83: the kilometric references
-inline constexpr int treno_linea = 84;     // braked mass, route length, coaches
-inline constexpr int linea = 85;           // backgrounds, route name, marker, long code
-inline constexpr int treno = 86;           // signal repetition, train number, sand, clock
-}  // namespace record_voce
 
 // The contents of the three files, and the identity that names them.
 struct file_scenario {

@@ -24,24 +24,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <limits>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/guasti.h"
+
 // A failure of the reader: a field read after the end of the file, an integer
 // field that is not an integer, a value that does not fit its target. The
-// loader turns every such failure into code 25. `inizio_campo` is the byte
-// offset of the field being read, or `senza_campo` when the thrower gave none.
-struct errore_lettura : std::runtime_error {
-  static constexpr size_t senza_campo = std::numeric_limits<size_t>::max();
-
-  using std::runtime_error::runtime_error;
-  errore_lettura(const std::string& messaggio, size_t inizio)
-      : std::runtime_error(messaggio), inizio_campo(inizio) {}
-
-  size_t inizio_campo = senza_campo;
+// loader turns every such failure into code 25; `campo` is always the byte
+// offset of the field being read.
+struct errore_lettura : guasto_dati {
+  errore_lettura(const std::string& messaggio, size_t inizio) : guasto_dati(messaggio, inizio) {}
 };
 
 // Target of an integer field.

@@ -174,7 +174,7 @@ TEST_P(LettoreCampiGuasti, IlCampoInteroEUnGuastoDiLettura) {
     r.leggi_intero(c.l);
     FAIL() << "nessun guasto";
   } catch (const errore_lettura& e) {
-    EXPECT_EQ(e.inizio_campo, c.inizio);
+    EXPECT_EQ(e.campo, c.inizio);
   }
 }
 

@@ -9,9 +9,6 @@
 
 #include "reader/parole.h"
 
-// The field that opens the general section.
-inline bool e_inizio_generale(std::string_view riga) { return contiene(riga, "[generale]"); }
-
 // The field that closes the general section: holds "[" and "]" and, leading
 // blanks removed, does not begin with "-".
 inline bool e_fine_generale(std::string_view riga) {
@@ -19,9 +16,6 @@ inline bool e_fine_generale(std::string_view riga) {
   const bool trattino = primo != std::string_view::npos && riga[primo] == '-';
   return contiene_esatto(riga, "[") && contiene_esatto(riga, "]") && !trattino;
 }
-
-// A separator field, passed over where a keyword field is expected.
-inline bool e_separatore(std::string_view riga) { return contiene_esatto(riga, "-"); }
 
 // General records.
 inline bool e_lunghezza_percorso(std::string_view riga) {

@@ -1,7 +1,7 @@
 // The keyword tests of the service description, in the order in which the
-// loader makes them on every keyword field. All ignore the case of letters; a
-// field is accepted when it contains the words anywhere. A later checker of
-// service files uses these very tests.
+// loader makes them on every keyword field (reader/forme_record.cpp keeps that
+// order). All ignore the case of letters; a field is accepted when it contains
+// the words anywhere.
 #pragma once
 
 #include <string_view>
@@ -18,9 +18,3 @@ inline bool annuncia_segnale(std::string_view c) { return contiene(c, "segnale")
 inline bool annuncia_rallentamento(std::string_view c) { return contiene(c, "rallentamento"); }
 inline bool annuncia_abbattimento(std::string_view c) { return contiene(c, "abbattimento"); }
 inline bool annuncia_stazione(std::string_view c) { return contiene(c, "stazione"); }
-
-// The field that opens the records of the service description.
-inline bool apre_generale(std::string_view c) { return contiene(c, "[generale]"); }
-
-// Where a keyword field is expected, a field holding "-" is a separator.
-inline bool separatore(std::string_view c) { return contiene_esatto(c, "-"); }

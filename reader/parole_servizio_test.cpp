@@ -36,11 +36,11 @@ TEST(ParoleServizio, OgniParolaChiaveUnSoloTest) {
 }
 
 TEST(ParoleServizio, GeneraleESeparatori) {
-  EXPECT_TRUE(apre_generale("  [GENERALE] titolo"));
-  EXPECT_FALSE(apre_generale("[general]"));
-  EXPECT_TRUE(separatore("-----"));
-  EXPECT_TRUE(separatore("a-b"));
-  EXPECT_FALSE(separatore("segnale"));
+  EXPECT_TRUE(e_inizio_generale("  [GENERALE] titolo"));
+  EXPECT_FALSE(e_inizio_generale("[general]"));
+  EXPECT_TRUE(e_separatore("-----"));
+  EXPECT_TRUE(e_separatore("a-b"));
+  EXPECT_FALSE(e_separatore("segnale"));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "scenario/build/esame_sorgenti.h"
+#include "reader/esame_sorgenti.h"
 
 enum class tipo_avviso {
   parola_sconosciuta,    // a keyword field that no record test accepts (section headers excepted)

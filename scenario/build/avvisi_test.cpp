@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "documents/documenti.h"
-#include "scenario/build/esame_sorgenti.h"
+#include "reader/esame_sorgenti.h"
 #include "scenario/common/posto_testo.h"
 #include "scenario/common/sorgenti_prova.h"
 

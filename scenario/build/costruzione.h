@@ -1,10 +1,7 @@
-// One build of an author's two sources by the tool's own compaction driver
-// `memorizza_percorso`. The loader reads its sources from the scenario
-// folder and deletes them, so the build runs in a fresh private temporary
-// folder that holds copies of the two sources under the names the loader
-// expects; the binary files are then written into the output folder with
-// `scrivi_file_nuovo` and the temporary folder is removed. The author's files
-// are only read.
+// One build of an author's two sources as the tool builds its own: the
+// sources are read where they are, compiled in memory, and the binary files
+// written straight into the output folder (each to a temporary file beside it,
+// renamed into place). The author's files are only read.
 #pragma once
 
 #include <filesystem>
@@ -12,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "compaction/memorizza_percorso.h"
+#include "core/nomi_file.h"
 #include "core/stato_scenario.h"
 
 struct richiesta_costruzione {
@@ -21,7 +18,7 @@ struct richiesta_costruzione {
   std::filesystem::path uscita = ".";  // created when missing
   std::string nome_linea = nome_linea_scenario;
   std::string numero_treno = numero_treno_scenario;
-  bool con_tracciato = true;  // false: memorizza_percorso(s, 0), no alignment file
+  bool con_tracciato = true;  // false: no alignment, no alignment file
 };
 
 struct risultato_costruzione {
@@ -32,12 +29,6 @@ struct risultato_costruzione {
   std::vector<std::filesystem::path> scritti;  // binary files written into the output folder, in order
   std::optional<std::string> fatale;           // the number a fatal check gave to `errore`
   std::optional<std::string> guasto;           // a run-time failure: an unusable name, source or folder, no cells, ...
-  // Codes that a later code overwrote, each as the state of the step that
-  // recorded it run alone on the same sources, in the order they arose: the
-  // line half of the loader when it recorded a code and the load went on
-  // (code 15), and the whole loader when the consistency pass then recorded
-  // one of its own (11 to 13). Kept only when the build ended with a code.
-  std::vector<stato_scenario> codici_precedenti;
 };
 
 // Never throws. A failure before the build (a name that cannot form a file

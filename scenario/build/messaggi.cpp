@@ -389,22 +389,19 @@ void passo_coerenza(contesto& x) {
   if (chi) x.d.note.push_back({chi, "il record interessato"});
 }
 
-bool ha_posizione(int32_t c) { return (c >= 6 && c <= 9) || (c >= 11 && c <= 13) || (c >= 15 && c <= 22); }
-
 }  // namespace
 
-diagnostica diagnostica_codice(const stato_scenario& s, const esami& e) {
-  contesto x{s, e, {}, nullptr, -1, s.posizione_errore};
-  const int32_t k = s.codice_errore;
+diagnostica diagnostica_codice(const stato_scenario& s, const codice_registrato& c, const esami& e) {
+  contesto x{s, e, {}, nullptr, -1, c.posizione};
+  const int32_t k = c.codice;
   x.d.codice = k;
   x.d.tipo = "codice_errore";
-  if (ha_posizione(k)) x.d.metri = s.posizione_errore;
-  const bool del_passo = k >= codice::marca_segnale_avviso && k <= codice::marca_interna;
-  if (!del_passo && k != codice::linea_assente &&
-      (s.sorgente_errore == sorgente_linea || s.sorgente_errore == sorgente_servizio) &&
-      s.campo_errore <= e.testi.testo(s.sorgente_errore).size()) {
-    x.d.dove = luogo{s.sorgente_errore, s.campo_errore};
-    const campo_di_record t = trova_campo(s.sorgente_errore == sorgente_linea ? e.linea : e.servizio, s.campo_errore);
+  if (codice_con_posizione(k)) x.d.metri = c.posizione;
+  if (!codice_del_controllo(k) && k != codice::linea_assente &&
+      (c.sorgente == sorgente_linea || c.sorgente == sorgente_servizio) &&
+      c.campo <= e.testi.testo(c.sorgente).size()) {
+    x.d.dove = luogo{c.sorgente, c.campo};
+    const campo_di_record t = trova_campo(c.sorgente == sorgente_linea ? e.linea : e.servizio, c.campo);
     x.r = t.record;
     x.indice = t.indice;
   }

@@ -5,7 +5,7 @@
 
 #include "core/stato_scenario.h"
 #include "scenario/common/diagnostica.h"
-#include "scenario/build/esame_sorgenti.h"
+#include "reader/esame_sorgenti.h"
 
 // What the messages read besides the state: the walks of both sources.
 struct esami {
@@ -14,14 +14,14 @@ struct esami {
   const sorgenti& testi;
 };
 
-// The error for `s.codice_errore` (which must not be 0), located at
-// `sorgente_errore`/`campo_errore` where the loader recorded a place, with
-// `posizione_errore` for the codes that have one. Code 2, which the loader
+// The error for the recorded code `c` (which must not be 0), located where the
+// loader recorded its place, with its route position for the codes that have
+// one. Code 2, which the loader
 // does not locate, is located at the reference at fault; the pass's codes 11
 // to 13 name the cell and its route position and carry a note pointing at the
 // signal or restriction concerned when one is found. Reads the cells and
 // records of `s` to name what occupies a cell.
-diagnostica diagnostica_codice(const stato_scenario& s, const esami& e);
+diagnostica diagnostica_codice(const stato_scenario& s, const codice_registrato& c, const esami& e);
 
 // The words of a fatal check: the tool's own " Errore n. 1250" (or 1251) and
 // what holds the reserved place of cell 1, with a note at the record that put

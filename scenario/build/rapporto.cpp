@@ -4,10 +4,9 @@
 #include <ostream>
 
 #include "core/codici_errore.h"
-#include "compaction/caricamento.h"
 #include "scenario/build/avvisi.h"
 #include "scenario/common/comandi.h"
-#include "scenario/build/esame_sorgenti.h"
+#include "reader/esame_sorgenti.h"
 #include "scenario/build/messaggi.h"
 
 namespace {
@@ -44,22 +43,21 @@ diagnostica guasto(const std::string& messaggio) {
   return d;
 }
 
-bool stesso_codice(const stato_scenario& a, const stato_scenario& b) {
-  return a.codice_errore == b.codice_errore && a.sorgente_errore == b.sorgente_errore &&
-         a.campo_errore == b.campo_errore;
+bool stesso_codice(const codice_registrato& a, const codice_registrato& b) {
+  return a.codice == b.codice && a.sorgente == b.sorgente && a.campo == b.campo;
 }
 
 // A code 15 of the line description stays recorded while the service
 // description is read, and ends its reading at the first signal or
 // restriction, whose position then replaces the code's.
-nota fermata_servizio(const stato_scenario& dopo, const esami& e) {
+nota fermata_servizio(const codice_registrato& dopo, const esami& e) {
   nota n{std::nullopt,
          "questo codice, rimasto registrato, ha fermato anche la lettura della descrizione del "
          "servizio, al record a " +
-             std::to_string(dopo.posizione_errore) + " m"};
+             std::to_string(dopo.posizione) + " m"};
   for (const record_letto& r : e.servizio.record) {
     const bool fermo = r.specie == specie_record::segnale || r.specie == specie_record::rallentamento;
-    if (fermo && !r.valori.empty() && r.valori[0].numero == dopo.posizione_errore) {
+    if (fermo && !r.valori.empty() && r.valori[0].numero == dopo.posizione) {
       n.dove = luogo{sorgente_servizio, r.campo_chiave};
       break;
     }
@@ -67,25 +65,21 @@ nota fermata_servizio(const stato_scenario& dopo, const esami& e) {
   return n;
 }
 
-// The codes in the order they arose, each once: a code that a later one
-// overwrote says so.
+// The codes in the order they were recorded, each once: a code that a later
+// one overwrote says so.
 void errori(rapporto& p, const risultato_costruzione& x, const esami& e) {
-  std::vector<const stato_scenario*> stati;
-  for (const stato_scenario& s : x.codici_precedenti) stati.push_back(&s);
-  if (x.s.codice_errore != codice::nessuno) stati.push_back(&x.s);
   std::vector<diagnostica> d;
-  const stato_scenario* ultimo = nullptr;
-  for (const stato_scenario* s : stati) {
-    if (ultimo && stesso_codice(*ultimo, *s)) {
-      if (s->posizione_errore != ultimo->posizione_errore) d.back().note.push_back(fermata_servizio(*s, e));
+  const codice_registrato* ultimo = nullptr;
+  for (const codice_registrato& c : x.s.codici_registrati) {
+    if (ultimo && stesso_codice(*ultimo, c)) {
+      if (c.posizione != ultimo->posizione) d.back().note.push_back(fermata_servizio(c, e));
       continue;
     }
     if (ultimo)
       d.back().note.push_back({std::nullopt, "più avanti la costruzione ha registrato il codice " +
-                                                 std::to_string(s->codice_errore) +
-                                                 ", che ha preso il posto di questo"});
-    d.push_back(diagnostica_codice(*s, e));
-    ultimo = s;
+                                                 std::to_string(c.codice) + ", che ha preso il posto di questo"});
+    d.push_back(diagnostica_codice(x.s, c, e));
+    ultimo = &c;
   }
   for (diagnostica& y : d) p.diagnostiche.push_back(std::move(y));
   if (x.fatale) p.diagnostiche.push_back(diagnostica_fatale(x.s, *x.fatale, e));

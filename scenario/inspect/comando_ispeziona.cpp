@@ -6,7 +6,7 @@
 
 #include "core/file_nuovo.h"
 #include "core/guasti.h"
-#include "compaction/memorizza_percorso.h"
+#include "core/nomi_file.h"
 #include "scenario/common/comandi.h"
 #include "format/ispeziona.h"
 #include "scenario/inspect/riassunto.h"

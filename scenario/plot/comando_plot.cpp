@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "core/file_nuovo.h"
-#include "compaction/memorizza_percorso.h"
+#include "core/nomi_file.h"
 #include "scenario/common/comandi.h"
 #include "scenario/plot/disegno_svg.h"
 #include "format/ispeziona.h"

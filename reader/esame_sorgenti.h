@@ -1,66 +1,17 @@
-// A read-only walk over the two text sources that takes their fields exactly
-// as the loaders do: the same field reader, the same keyword tests in the same
-// order, the same value fields and widths for every record kind, the same
-// passing over of separator fields. It places nothing and stops nowhere but at
-// a read failure, so it tells, for every field of a source, which record the
-// loader reads it into: the diagnostics name records with it and the warnings
-// are computed from it.
+// A read-only walk over the two text sources, through the walker the loader
+// uses: it places nothing and stops nowhere but at a read failure, so it
+// tells, for every field of a source, which record the loader reads it into.
+// The diagnostics name records with it and the warnings are computed from it.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "reader/cammino_sorgenti.h"
+#include "reader/forme_record.h"
 #include "reader/lettore_campi.h"
-
-enum class specie_record {
-  // General records of the line description.
-  lunghezza_percorso,
-  progressiva_tre,
-  progressiva_due,
-  progressiva_uno,
-  sfondo_uno,
-  sfondo_due,
-  sfondo_tre,
-  ripetizione_segnali,
-  // Data records of the line description.
-  pendenza,
-  curva,
-  montagna,
-  indicatori_v_max,
-  cartello,
-  // Records of the service description.
-  massa_frenata,
-  vetture,
-  velocita,
-  aderenza,
-  orologio,
-  sabbia,
-  segnale,
-  rallentamento,
-  abbattimento,
-  stazione,
-};
-
-// The record's name as an author reads it in a message ("la pendenza").
-const char* nome_record(specie_record s);
-
-// One value field as read: where it starts, and its integer or its text.
-struct campo_valore {
-  size_t inizio = 0;
-  int32_t numero = 0;
-  std::string testo;  // text fields only: the board text, the station name
-};
-
-struct record_letto {
-  specie_record specie{};
-  std::string chiave;                // the keyword field that announced it
-  size_t campo_chiave = 0;           // its offset
-  std::vector<campo_valore> valori;  // in file order; fewer than the kind has when a read failed
-  size_t fine = 0;                   // the reader's offset after the last value field
-};
 
 // A keyword field that no record test accepted.
 struct campo_ignorato {

@@ -1,4 +1,4 @@
-#include "scenario/build/esame_sorgenti.h"
+#include "reader/esame_sorgenti.h"
 
 #include <gtest/gtest.h>
 
