@@ -9,8 +9,7 @@
 #include "compaction/memo_indicatori_v_max.h"
 #include "compaction/memo_stazione.h"
 #include "core/minuscole.h"
-#include "reader/parole_linea.h"
-#include "reader/parole_servizio.h"
+#include "reader/forme_record.h"
 #include "scenario/common/posto_testo.h"
 
 namespace {
@@ -22,29 +21,6 @@ std::string riga_di(const std::string& testo, size_t campo) { return to_string(t
 std::string campi(size_t n) { return n == 1 ? "un campo" : to_string(n) + " campi"; }
 
 // ---- Keyword fields that no test accepts ----
-
-// The keywords as the tool itself writes them: only to suggest the nearest
-// one for a misspelt field, never to recognise a record.
-constexpr std::string_view parole_generale[] = {"lunghezza percorso",
-                                                "progressiva chilometrica uno",
-                                                "progressiva chilometrica due",
-                                                "progressiva chilometrica tre",
-                                                "sfondo uno",
-                                                "sfondo due",
-                                                "sfondo tre",
-                                                "ripetizione segnali 4 codici"};
-constexpr std::string_view parole_dati[] = {"pendenza", "curvas",          "curvad",
-                                            "montagna", "indicatori_vmax", "cartello_indicatore"};
-constexpr std::string_view parole_servizio[] = {"percentuale massa frenata",
-                                                "numero vetture",
-                                                "velocita",
-                                                "aderenza",
-                                                "orologio",
-                                                "sabbia",
-                                                "segnale",
-                                                "rallentamento",
-                                                "abbattimento",
-                                                "stazione"};
 
 size_t distanza(std::string_view a, std::string_view b) {
   std::vector<size_t> riga(b.size() + 1);
@@ -61,17 +37,19 @@ size_t distanza(std::string_view a, std::string_view b) {
   return riga[b.size()];
 }
 
-// The written keyword nearest to `campo` (digits and blanks at its ends
-// left out), when it is at most two letters away.
-template <size_t N>
-std::optional<std::string_view> piu_vicina(std::string_view campo, const std::string_view (&parole)[N]) {
+// The keyword, as the tool writes it, of a record of section `z` nearest to
+// `campo` (digits and blanks at its ends left out), when it is at most two
+// letters away: only to suggest it for a misspelt field, never to recognise a
+// record.
+std::optional<std::string_view> piu_vicina(std::string_view campo, sezione z) {
   std::string t = minuscolo(campo);
   while (!t.empty() && (t.back() == ' ' || (t.back() >= '0' && t.back() <= '9'))) t.pop_back();
   if (t.size() < 4) return std::nullopt;
   std::optional<std::string_view> migliore;
   size_t minima = 3;
-  for (std::string_view p : parole)
-    if (const size_t d = distanza(t, p); d < minima) minima = d, migliore = p;
+  for (const forma_record& f : forme(z))
+    for (std::string_view p : f.parole)
+      if (const size_t d = distanza(t, p); d < minima) minima = d, migliore = p;
   return migliore;
 }
 
@@ -85,30 +63,28 @@ bool intestazione(std::string_view t) {
   return t.find('[') != std::string_view::npos && t.find(']') != std::string_view::npos;
 }
 
-bool accetta_generale(std::string_view t) {
-  return e_lunghezza_percorso(t) || e_progressiva_tre(t) || e_progressiva_due(t) || e_progressiva_uno(t) ||
-         e_sfondo_uno(t) || e_sfondo_due(t) || e_sfondo_tre(t) || e_ripetizione_segnali(t);
-}
-bool accetta_dati(std::string_view t) {
-  return e_pendenza(t) || e_curva(t) || e_montagna(t) || e_indicatori_v_max(t) || e_cartello(t);
+// Whether a record test of section `z` accepts the field.
+bool accettata(std::string_view t, sezione z) {
+  const std::vector<forma_record>& f = forme(z);
+  return std::any_of(f.begin(), f.end(), [t](const forma_record& r) { return r.annuncia(t); });
 }
 
 // Why a field of the line description went unread, when the loader's own
 // tests say more than "no record".
 std::string spiegazione_linea(const campo_ignorato& i) {
-  if (i.generale && accetta_dati(i.testo))
+  if (i.generale && accettata(i.testo, sezione::dati_linea))
     return "; è una parola chiave dei dati, che valgono solo dopo la fine della sezione generale (il primo campo "
            "tra parentesi quadre, come «[curve]»)";
-  if (!i.generale && accetta_generale(i.testo))
+  if (!i.generale && accettata(i.testo, sezione::generale_linea))
     return "; è una parola chiave della sezione generale, che qui è già finita";
-  if (i.generale && accetta_generale(minuscolo(i.testo)))
+  if (i.generale && accettata(minuscolo(i.testo), sezione::generale_linea))
     return "; nella sezione generale maiuscole e minuscole contano: scritta in minuscolo sarebbe riconosciuta";
-  const auto v = i.generale ? piu_vicina(i.testo, parole_generale) : piu_vicina(i.testo, parole_dati);
+  const auto v = piu_vicina(i.testo, i.generale ? sezione::generale_linea : sezione::dati_linea);
   return v ? "; forse «" + std::string(*v) + "»?" : "";
 }
 
 std::string spiegazione_servizio(const campo_ignorato& i) {
-  const auto v = piu_vicina(i.testo, parole_servizio);
+  const auto v = piu_vicina(i.testo, sezione::servizio);
   return v ? "; forse «" + std::string(*v) + "»?" : "";
 }
 
