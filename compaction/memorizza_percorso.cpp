@@ -34,12 +34,6 @@ void compila(stato_scenario& s, fonte_sorgenti& f, int32_t j) {
   memorizza_codici(s);
 }
 
-void scrivi_file_binari(const stato_scenario& s) {
-  if (s.scrivi_tracciato != 0) scrivi_file_allineamento(s);
-  scrivi_file_scenario(s);
-  scrivi_file_celle(s);
-}
-
 void memorizza_percorso(stato_scenario& s, int32_t j) {
   fonte_cartella f(s);
   compila(s, f, j);

@@ -26,15 +26,10 @@ void scrivi_documenti(const stato_scenario& s);
 // failure outside the loader throws `guasto_esecuzione`.
 void compila(stato_scenario& s, fonte_sorgenti& f, int32_t j);
 
-// The three binary files of `s` into `s.cartella`, in order: the alignment
-// file (only when `scrivi_tracciato` is non-zero), the scenario file and the
-// track file. A file that cannot be written throws `guasto_esecuzione`; the
-// files before it stay written.
-void scrivi_file_binari(const stato_scenario& s);
-
 // The tool's compaction driver: `compila` on the sources of the tool's folder,
-// each deleted once read, then `scrivi_file_binari`. A fatal check or a
-// run-time failure throws before any binary file is written.
+// each deleted once read, then the three binary files as one set
+// (`scrivi_file_binari`). A fatal check or a run-time failure throws before
+// any binary file is written.
 void memorizza_percorso(stato_scenario& s, int32_t j);
 
 // A build of two sources held in memory, as the tool builds them, for the

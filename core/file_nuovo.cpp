@@ -6,8 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <climits>
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -49,17 +53,73 @@ bool scrivi_tutto(int fd, std::span<const std::string_view> pezzi) {
   return true;
 }
 
+// The temporary files being written, for the signal handler: fixed slots of
+// plain bytes, so that the handler only reads memory and calls unlink.
+// A slot is free, taken while its path is copied, or holding a path that the
+// handler removes.
+enum : int { libero, occupato, pronto };
+struct posto_temporaneo {
+  std::atomic<int> stato{libero};
+  char percorso[PATH_MAX] = {};
+};
+std::array<posto_temporaneo, 16> temporanei;
+
+void annota_temporaneo(const std::string& percorso) noexcept {
+  if (percorso.size() >= PATH_MAX) return;
+  for (posto_temporaneo& p : temporanei) {
+    int atteso = libero;
+    if (!p.stato.compare_exchange_strong(atteso, occupato)) continue;
+    std::memcpy(p.percorso, percorso.c_str(), percorso.size() + 1);
+    p.stato.store(pronto);
+    return;
+  }
+  // More than 16 at once: that one is left to the next run's clean-up.
+}
+
+extern "C" void al_segnale(int numero) {
+  for (posto_temporaneo& p : temporanei)
+    if (p.stato.load() == pronto) ::unlink(p.percorso);
+  std::signal(numero, SIG_DFL);
+  std::raise(numero);
+}
+
 }  // namespace
+
+void pulisci_temporanei_ai_segnali() {
+  std::signal(SIGINT, al_segnale);
+  std::signal(SIGTERM, al_segnale);
+}
+
+void lascia_temporaneo(const std::filesystem::path& percorso) noexcept {
+  for (posto_temporaneo& p : temporanei)
+    if (p.stato.load() == pronto && percorso.native() == p.percorso) p.stato.store(libero);
+}
+
+// Only targets of the kinds this program writes: the text documents and
+// sources, the binary files, the picture, and a set's journal (itself hidden).
+bool nome_temporaneo(std::string_view nome) {
+  constexpr size_t coda = 7;  // "." and six characters
+  if (nome.size() < 2 + coda || nome[0] != '.' || nome[nome.size() - coda] != '.') return false;
+  const bool casuali = std::all_of(nome.end() - 6, nome.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  });
+  const std::string_view bersaglio = nome.substr(1, nome.size() - 1 - coda);
+  const bool nostro = bersaglio.ends_with(".txt") || bersaglio.ends_with(".dat") || bersaglio.ends_with(".sim") ||
+                      bersaglio.ends_with(".svg") || (bersaglio.starts_with(".") && bersaglio.ends_with("_insieme"));
+  return casuali && nostro;
+}
 
 void scrivi_file_nuovo(const std::filesystem::path& percorso, std::string_view contenuto) {
   scrivi_file_nuovo(percorso, std::span<const std::string_view>(&contenuto, 1));
 }
 
-void scrivi_file_nuovo(const std::filesystem::path& percorso, std::span<const std::string_view> pezzi) {
+std::filesystem::path scrivi_temporaneo(const std::filesystem::path& percorso,
+                                        std::span<const std::string_view> pezzi) {
   std::string modello = (percorso.parent_path() / ("." + percorso.filename().string() + ".XXXXXX")).string();
   const int fd = ::mkostemp(modello.data(), O_CLOEXEC);
   if (fd < 0) throw guasto_file("creare", percorso, errno);
   const std::filesystem::path temporaneo = modello;
+  annota_temporaneo(modello);
 
   int errno_guasto = 0;
   std::string operazione;
@@ -69,12 +129,23 @@ void scrivi_file_nuovo(const std::filesystem::path& percorso, std::span<const st
     errno_guasto = errno, operazione = "scrivere";
   }
   if (::close(fd) != 0 && errno_guasto == 0) errno_guasto = errno, operazione = "scrivere";
-  if (errno_guasto == 0 && ::rename(temporaneo.c_str(), percorso.c_str()) != 0)
-    errno_guasto = errno, operazione = "sostituire";
   if (errno_guasto != 0) {
     ::unlink(temporaneo.c_str());
+    lascia_temporaneo(temporaneo);
     throw guasto_file(operazione, percorso, errno_guasto);
   }
+  return temporaneo;
+}
+
+void scrivi_file_nuovo(const std::filesystem::path& percorso, std::span<const std::string_view> pezzi) {
+  const std::filesystem::path temporaneo = scrivi_temporaneo(percorso, pezzi);
+  if (::rename(temporaneo.c_str(), percorso.c_str()) != 0) {
+    const int errno_guasto = errno;
+    ::unlink(temporaneo.c_str());
+    lascia_temporaneo(temporaneo);
+    throw guasto_file("sostituire", percorso, errno_guasto);
+  }
+  lascia_temporaneo(temporaneo);
 }
 
 std::string leggi_file(const std::filesystem::path& percorso) {

@@ -21,5 +21,22 @@ void scrivi_file_nuovo(const std::filesystem::path& percorso, std::string_view c
 // only when there are over a thousand pieces).
 void scrivi_file_nuovo(const std::filesystem::path& percorso, std::span<const std::string_view> pezzi);
 
+// The first step of the above: the pieces written into a new temporary file
+// beside `percorso`, complete and closed, and its path; the caller renames it
+// over the target or removes it. A failure removes it and throws.
+std::filesystem::path scrivi_temporaneo(const std::filesystem::path& percorso,
+                                        std::span<const std::string_view> pezzi);
+
+// Whether `nome` is the name this program gives the temporary file of a
+// target: "." + the target's name + "." + six characters.
+bool nome_temporaneo(std::string_view nome);
+
+// From now on, a temporary file still being written when the process gets
+// SIGINT or SIGTERM is removed, and the process then ends as the signal says.
+void pulisci_temporanei_ai_segnali();
+// The temporary file at `percorso` is no longer this process's to remove on a
+// signal: it is complete and named by a journal, or gone.
+void lascia_temporaneo(const std::filesystem::path& percorso) noexcept;
+
 // Reads the whole file at `percorso`. Throws `guasto_esecuzione` on failure.
 std::string leggi_file(const std::filesystem::path& percorso);

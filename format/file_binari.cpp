@@ -2,6 +2,7 @@
 
 #include "core/file_nuovo.h"
 #include "core/guasti.h"
+#include "core/insieme_file.h"
 #include "core/nomi_file.h"
 #include "format/formato_binario.h"
 
@@ -126,4 +127,20 @@ void scrivi_file_celle(const stato_scenario& s) {
   if (s.celle.empty())
     throw guasto_esecuzione("impossibile scrivere il file " + nome_file_celle(s) + ": nessuna cella del percorso");
   scrivi_file_nuovo(percorso_in_cartella(s, nome_file_celle(s)), byte_celle(s.celle));
+}
+
+std::vector<std::string> scrivi_file_binari(const stato_scenario& s) {
+  if (s.celle.empty())
+    throw guasto_esecuzione("impossibile scrivere il file " + nome_file_celle(s) + ": nessuna cella del percorso");
+  const std::string scenario = byte_scenario(s.voci);
+  const std::string celle = byte_celle(s.celle);
+  std::vector<file_insieme> insieme;
+  if (s.scrivi_tracciato != 0 && s.tracciato)
+    insieme.push_back({nome_file_allineamento(s), pezzi_allineamento(*s.tracciato)});
+  insieme.push_back({nome_file_scenario(s), {scenario}});
+  insieme.push_back({nome_file_celle(s), {celle}});
+  scrivi_insieme(s.cartella, insieme);
+  std::vector<std::string> nomi;
+  for (const file_insieme& f : insieme) nomi.push_back(f.nome);
+  return nomi;
 }

@@ -1,7 +1,7 @@
 // The three binary files that the simulator loads, each built in memory from
 // the scenario state and written into the tool's folder in one write
 // (`scrivi_file_nuovo`: an earlier file of the same name stays intact when a
-// write fails). Layouts: compaction/formato_binario.h.
+// write fails). Layouts: format/formato_binario.h.
 #pragma once
 
 #include <array>
@@ -22,6 +22,13 @@ void scrivi_file_scenario(const stato_scenario& s);
 // nome_linea + "_" + numero_treno + ".dat", from `celle`. Absent cells throw
 // `guasto_esecuzione` and write nothing.
 void scrivi_file_celle(const stato_scenario& s);
+
+// The three files as one set into `s.cartella` (core/insieme_file.h): the
+// alignment file (only when `scrivi_tracciato` is non-zero and `tracciato`
+// exists), the scenario file and the track file, all replaced or none. Absent
+// cells, a text too long or a file that cannot be written throw
+// `guasto_esecuzione` with the earlier set intact. Returns the names written.
+std::vector<std::string> scrivi_file_binari(const stato_scenario& s);
 
 // The alignment file as pieces that follow each other: the runs of computed
 // metres point straight into the slots of `t`, which must outlive them.

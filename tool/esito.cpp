@@ -1,12 +1,21 @@
 #include "tool/esito.h"
 
+#include <cstdio>
 #include <exception>
 
 #include "core/guasti.h"
+#include "core/insieme_file.h"
 #include "compaction/memorizza_percorso.h"
 
 esito_costruzione esegui_costruzione(stato_scenario& s) {
   try {
+    // The folder is held from the first document to the last binary file, so
+    // that two runs in it follow each other; what a killed run left there is
+    // finished or removed first.
+    const blocco_cartella blocco(s.cartella, [] {
+      std::fprintf(stderr, "crea_scenario: la cartella è in uso da un'altra esecuzione: attendo\n");
+    });
+    ripristina_cartella(s.cartella);
     scrivi_documenti(s);
     memorizza_percorso(s, 1);
   } catch (const errore_fatale& e) {

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -48,11 +49,13 @@ void nomina(const esito_costruzione& e, const stato_scenario& s, const std::stri
 
 // What the folder must hold when the writer of file k of `file_in_ordine`
 // fails in a folder that held `prima`: the files before k as a good build
-// writes them, all others as they were. Once the binary files are being
-// written, the loader has read and deleted both sources.
+// writes them, all others as they were. The three binary files are one set: a
+// failure in any of them leaves all three as they were. Once the binary files
+// are being written, the loader has read and deleted both sources.
 contenuto_cartella dopo_guasto_al_file(size_t k, contenuto_cartella prima) {
   const std::vector<std::string> nomi = file_in_ordine();
-  for (size_t i = 0; i < k; ++i) prima[nomi[i]] = corsa_buona().at(nomi[i]);
+  const size_t fatti = k < nomi.size() ? std::min(k, primo_binario) : k;
+  for (size_t i = 0; i < fatti; ++i) prima[nomi[i]] = corsa_buona().at(nomi[i]);
   if (k >= primo_binario) prima.erase(nomi[0]), prima.erase(nomi[1]);
   return prima;
 }

@@ -1,12 +1,14 @@
 #include "scenario/build/costruzione.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <system_error>
 
 #include "compaction/memorizza_percorso.h"
 #include "core/file_nuovo.h"
 #include "core/guasti.h"
+#include "core/insieme_file.h"
 #include "format/file_binari.h"
 
 namespace fs = std::filesystem;
@@ -55,18 +57,15 @@ void controlla_sovrapposizioni(const richiesta_costruzione& r, const std::vector
   }
 }
 
-// The binary files of the build into the output folder, in order, each
-// listed once written.
+// The binary files of the build into the output folder, as one set, with the
+// folder held so that concurrent builds into it follow each other.
 void scrivi_uscite(risultato_costruzione& x, const richiesta_costruzione& r) {
   x.s.cartella = r.uscita;
-  if (x.s.scrivi_tracciato != 0) {
-    scrivi_file_allineamento(x.s);
-    x.scritti.push_back(r.uscita / nome_file_allineamento(x.s));
-  }
-  scrivi_file_scenario(x.s);
-  x.scritti.push_back(r.uscita / nome_file_scenario(x.s));
-  scrivi_file_celle(x.s);
-  x.scritti.push_back(r.uscita / nome_file_celle(x.s));
+  const blocco_cartella blocco(r.uscita, [&] {
+    std::fprintf(stderr, "scenario: la cartella %s è in uso da un'altra costruzione: attendo\n", r.uscita.c_str());
+  });
+  ripristina_cartella(r.uscita);
+  for (const std::string& nome : scrivi_file_binari(x.s)) x.scritti.push_back(r.uscita / nome);
 }
 
 void esegui(risultato_costruzione& x, const richiesta_costruzione& r) {

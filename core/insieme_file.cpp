@@ -1,0 +1,138 @@
+#include "core/insieme_file.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <sstream>
+#include <system_error>
+
+#include "core/file_nuovo.h"
+#include "core/guasti.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The journal: one line per file of the set, the temporary file's name, a
+// tab, the target's name, in the order of the renames.
+struct voce_giornale {
+  std::string temporaneo;
+  std::string destinazione;
+};
+
+std::vector<voce_giornale> leggi_giornale(const fs::path& cartella) {
+  std::vector<voce_giornale> v;
+  std::istringstream in(leggi_file(cartella / nome_giornale));
+  for (std::string riga; std::getline(in, riga);) {
+    const size_t tab = riga.find('\t');
+    if (tab == std::string::npos) continue;
+    voce_giornale g{riga.substr(0, tab), riga.substr(tab + 1)};
+    // Only names inside the folder: a journal is never a way out of it.
+    if (g.temporaneo.find('/') != std::string::npos || g.destinazione.find('/') != std::string::npos) continue;
+    v.push_back(std::move(g));
+  }
+  return v;
+}
+
+void rinomina(const fs::path& da, const fs::path& a) {
+  if (::rename(da.c_str(), a.c_str()) != 0) throw guasto_file("sostituire", a, errno);
+}
+
+// A target may be replaced when it is missing or a regular file that can be
+// renamed over (not immutable nor append-only): anything else fails the set
+// before its first rename.
+void controlla_sostituibile(const fs::path& p) {
+  struct stat st {};
+  if (::lstat(p.c_str(), &st) != 0) {
+    if (errno == ENOENT) return;
+    throw guasto_file("sostituire", p, errno);
+  }
+  if (S_ISDIR(st.st_mode)) throw guasto_file("sostituire", p, EISDIR);
+  if (!S_ISREG(st.st_mode)) throw guasto_esecuzione("impossibile sostituire il file " + p.string() + ": non è un file regolare");
+  const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return;  // the rename decides
+  int attributi = 0;
+  const bool bloccato = ::ioctl(fd, FS_IOC_GETFLAGS, &attributi) == 0 && (attributi & (FS_IMMUTABLE_FL | FS_APPEND_FL));
+  ::close(fd);
+  if (bloccato) throw guasto_file("sostituire", p, EPERM);
+}
+
+}  // namespace
+
+blocco_cartella::blocco_cartella(const fs::path& cartella, const std::function<void()>& in_attesa) {
+  descrittore_ = ::open(cartella.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descrittore_ < 0) throw guasto_file("aprire la cartella", cartella, errno);
+  if (::flock(descrittore_, LOCK_EX | LOCK_NB) == 0) return;
+  if (errno == EWOULDBLOCK && in_attesa) in_attesa();
+  while (::flock(descrittore_, LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
+    const int e = errno;
+    ::close(descrittore_);
+    throw guasto_file("bloccare la cartella", cartella, e);
+  }
+}
+
+blocco_cartella::~blocco_cartella() {
+  if (descrittore_ >= 0) ::close(descrittore_);
+}
+
+void scrivi_insieme(const fs::path& cartella, std::span<const file_insieme> insieme) {
+  std::vector<fs::path> temporanei;
+  std::string giornale;
+  try {
+    for (const file_insieme& f : insieme) controlla_sostituibile(cartella / f.nome);
+    for (const file_insieme& f : insieme) {
+      temporanei.push_back(scrivi_temporaneo(cartella / f.nome, f.pezzi));
+      giornale += temporanei.back().filename().string() + "\t" + f.nome + "\n";
+    }
+    scrivi_file_nuovo(cartella / nome_giornale, giornale);
+  } catch (...) {
+    for (const fs::path& t : temporanei) {
+      ::unlink(t.c_str());
+      lascia_temporaneo(t);
+    }
+    throw;
+  }
+  // From here the journal names the set: a run killed now is finished by the
+  // next one, so the temporary files are no longer removed on a signal.
+  for (const fs::path& t : temporanei) lascia_temporaneo(t);
+  std::error_code e;
+  for (size_t i = 0; i < insieme.size(); ++i) {
+    try {
+      rinomina(temporanei[i], cartella / insieme[i].nome);
+    } catch (...) {
+      // A target that passed the check and still refuses (the file system
+      // changed under the run): the set cannot be finished, by this run or
+      // the next; what is left of it is removed.
+      for (size_t k = i; k < temporanei.size(); ++k) fs::remove(temporanei[k], e);
+      fs::remove(cartella / nome_giornale, e);
+      throw;
+    }
+  }
+  fs::remove(cartella / nome_giornale, e);
+}
+
+void ripristina_cartella(const fs::path& cartella) {
+  if (insieme_in_sospeso(cartella)) {
+    for (const voce_giornale& g : leggi_giornale(cartella)) {
+      if (fs::exists(cartella / g.temporaneo)) rinomina(cartella / g.temporaneo, cartella / g.destinazione);
+    }
+    fs::remove(cartella / nome_giornale);
+  }
+  std::error_code e;
+  for (const fs::directory_entry& d : fs::directory_iterator(cartella, e)) {
+    const std::string nome = d.path().filename().string();
+    if (!nome_temporaneo(nome) || !d.is_regular_file(e)) continue;
+    fs::remove(d.path(), e);
+  }
+}
+
+bool insieme_in_sospeso(const fs::path& cartella) {
+  std::error_code e;
+  return fs::is_regular_file(cartella / nome_giornale, e);
+}
