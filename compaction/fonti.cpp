@@ -13,7 +13,7 @@ namespace {
 // A source that cannot be read is a failure of the load (code 25).
 std::string leggi_sorgente(const fs::path& p) {
   try {
-    return leggi_file(p);
+    return leggi_file(p, limite_sorgente);
   } catch (const guasto_esecuzione& e) {
     throw guasto_dati(e.what());
   }

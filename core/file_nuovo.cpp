@@ -12,8 +12,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -148,13 +146,50 @@ void scrivi_file_nuovo(const std::filesystem::path& percorso, std::span<const st
   lascia_temporaneo(temporaneo);
 }
 
-std::string leggi_file(const std::filesystem::path& percorso) {
-  std::error_code e;
-  if (std::filesystem::is_directory(percorso, e)) throw guasto_file("leggere", percorso, EISDIR);
-  errno = 0;
-  std::ifstream in(percorso, std::ios::binary);
-  if (!in) throw guasto_file("aprire", percorso, errno ? errno : ENOENT);
-  std::string dati((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw guasto_file("leggere", percorso, errno ? errno : EIO);
+std::string leggi_file(const std::filesystem::path& percorso, size_t limite) {
+  const int fd = ::open(percorso.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw guasto_file("aprire", percorso, errno);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int e = errno;
+    ::close(fd);
+    throw guasto_file("leggere", percorso, e);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    if (S_ISDIR(st.st_mode)) throw guasto_file("leggere", percorso, EISDIR);
+    throw guasto_esecuzione("impossibile leggere il file " + percorso.string() +
+                            ": non è un file regolare (una FIFO, un dispositivo o un socket)");
+  }
+  auto troppo_grande = [&] {
+    ::close(fd);
+    return guasto_esecuzione("impossibile leggere il file " + percorso.string() + ": supera il limite di " +
+                             std::to_string(limite) + " byte");
+  };
+  if (static_cast<uint64_t>(st.st_size) > limite) throw troppo_grande();
+  std::string dati;
+  dati.resize(static_cast<size_t>(st.st_size));
+  size_t letti = 0;
+  for (;;) {
+    // A file that grows while it is read: on in steps, up to one byte past
+    // the limit, which is enough to tell it is over.
+    if (letti == dati.size()) {
+      if (letti > limite) throw troppo_grande();
+      const size_t spazio = limite - letti;
+      dati.resize(letti + (spazio >= 65536 ? 65536 : spazio + 1));
+    }
+    const ssize_t n = ::read(fd, dati.data() + letti, dati.size() - letti);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int e = errno;
+      ::close(fd);
+      throw guasto_file("leggere", percorso, e);
+    }
+    if (n == 0) break;
+    letti += static_cast<size_t>(n);
+  }
+  if (letti > limite) throw troppo_grande();
+  ::close(fd);
+  dati.resize(letti);
   return dati;
 }

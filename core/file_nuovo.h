@@ -7,6 +7,8 @@
 // never replaced by an empty or truncated one.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <span>
 #include <string>
@@ -38,5 +40,14 @@ void pulisci_temporanei_ai_segnali();
 // signal: it is complete and named by a journal, or gone.
 void lascia_temporaneo(const std::filesystem::path& percorso) noexcept;
 
-// Reads the whole file at `percorso`. Throws `guasto_esecuzione` on failure.
-std::string leggi_file(const std::filesystem::path& percorso);
+// Reads the whole file at `percorso`, which must be a regular file (a folder,
+// a FIFO or a device is refused at once, never waited on) of at most `limite`
+// bytes. Throws `guasto_esecuzione` naming the file and the reason.
+std::string leggi_file(const std::filesystem::path& percorso, size_t limite = SIZE_MAX);
+
+// The limits of what the command and the tool read, each far above what a
+// real route gives (the sources of a route of 1 000 000 m take about 40 KB,
+// its alignment file 20 MB, its JSON form about 60 MB).
+inline constexpr size_t limite_sorgente = size_t{4} << 20;
+inline constexpr size_t limite_file_binario = size_t{32} << 20;
+inline constexpr size_t limite_json = size_t{256} << 20;

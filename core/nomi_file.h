@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "core/stato_scenario.h"
 
@@ -30,3 +31,14 @@ inline std::string nome_file_celle(const stato_scenario& s) {
 inline std::filesystem::path percorso_in_cartella(const stato_scenario& s, const std::string& nome) {
   return s.cartella / nome;
 }
+
+// Why `nome_linea` and `numero_treno` cannot name a scenario, or empty when
+// they can. They form the names of its files in the output folder and are
+// stored as Windows-1252 texts, so each must be non-empty printable ASCII,
+// without a path separator or another character Windows refuses in a file
+// name (\ / : * ? " < > |), not end in a dot or a blank, and not be a device
+// name that Windows reserves (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to
+// LPT9); together they must leave room, in 255 characters, for the longest
+// file name the tool forms and its temporary name. The message quotes the
+// name with every other byte written as \xHH.
+std::string difetto_identita(std::string_view nome_linea, std::string_view numero_treno);

@@ -5,6 +5,7 @@
 #include "tool/esito.h"
 #include "tool/finestra.h"
 #include "compaction/memorizza_percorso.h"
+#include "core/file_nuovo.h"
 #include "tool/piattaforma.h"
 
 namespace {
@@ -12,6 +13,7 @@ namespace {
 stato_scenario stato;
 
 void Form_Load() {
+  pulisci_temporanei_ai_segnali();
   imposta_identita(stato);
   stato.cartella = cartella_eseguibile();
 

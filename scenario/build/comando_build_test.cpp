@@ -288,7 +288,12 @@ TEST(ComandoBuild, GuastiDiEsecuzione) {
       {"sorgente_cartella", {"build", ".", "servizio.txt"}, "cartella"},
       {"uscita_non_cartella", {"build", "linea.txt", "servizio.txt", "-o", "file/sotto"}, "file/sotto"},
       {"uscita_sulla_sorgente", {"build", "linea.txt", "Corvignasco_Tirlo_2604.sim", "-o", "."}, "sorgenti"},
-      {"nome_con_barra", {"build", "linea.txt", "servizio.txt", "--route", "a/b"}, "«/»"},
+      {"nome_con_barra", {"build", "linea.txt", "servizio.txt", "--route", "a/b"}, "«a/b» può avere solo"},
+      {"nome_con_due_punti", {"build", "linea.txt", "servizio.txt", "--route", "a:b"}, "forma i nomi dei file"},
+      {"nome_riservato", {"build", "linea.txt", "servizio.txt", "--train", "Con.1"}, "dispositivo riservato"},
+      {"nome_col_punto_finale", {"build", "linea.txt", "servizio.txt", "--route", "linea."}, "con un punto"},
+      {"nome_con_escape", {"build", "linea.txt", "servizio.txt", "--route", "a\x1b[2Jb"}, "«a\\x1B[2Jb»"},
+      {"nomi_troppo_lunghi", {"build", "linea.txt", "servizio.txt", "--route", std::string(230, 'a')}, "al più 228"},
       {"nome_non_ascii", {"build", "linea.txt", "servizio.txt", "--train", "26\xC3\xA0" "04"}, "ASCII"},
       {"opzione_sconosciuta", {"build", "linea.txt", "servizio.txt", "--non-esiste"}, "--non-esiste"},
   };

@@ -15,20 +15,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A route name or a train number forms file names and is stored as a
-// Windows-1252 text of the scenario file: printable ASCII only, which is the
-// same in both, and no path separator.
-void controlla_nome(const std::string& nome, const char* cosa) {
-  if (nome.empty()) throw guasto_esecuzione(std::string(cosa) + " non può essere vuoto");
-  const bool ammesso = std::all_of(nome.begin(), nome.end(), [](char c) { return c >= ' ' && c <= '~' && c != '/'; });
-  if (!ammesso)
-    throw guasto_esecuzione(std::string(cosa) + " «" + nome +
-                            "» può avere solo caratteri ASCII stampabili, senza «/»: forma i nomi dei file");
-}
-
 std::string leggi_sorgente(const fs::path& p) {
   if (fs::is_directory(p)) throw guasto_esecuzione("la sorgente " + p.string() + " è una cartella");
-  return leggi_file(p);
+  return leggi_file(p, limite_sorgente);
 }
 
 void prepara_uscita(const fs::path& uscita) {
@@ -69,8 +58,7 @@ void scrivi_uscite(risultato_costruzione& x, const richiesta_costruzione& r) {
 }
 
 void esegui(risultato_costruzione& x, const richiesta_costruzione& r) {
-  controlla_nome(r.nome_linea, "il nome della linea");
-  controlla_nome(r.numero_treno, "il numero del treno");
+  if (const std::string d = difetto_identita(r.nome_linea, r.numero_treno); !d.empty()) throw guasto_esecuzione(d);
   x.testo_linea = leggi_sorgente(r.linea);
   x.testo_servizio = leggi_sorgente(r.servizio);
   x.s.nome_linea = r.nome_linea;
