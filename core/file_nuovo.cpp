@@ -1,6 +1,8 @@
 #include "core/file_nuovo.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -111,6 +113,24 @@ void scrivi_file_nuovo(const std::filesystem::path& percorso, std::string_view c
   scrivi_file_nuovo(percorso, std::span<const std::string_view>(&contenuto, 1));
 }
 
+void controlla_sostituibile(const std::filesystem::path& p) {
+  struct stat st {};
+  if (::lstat(p.c_str(), &st) != 0) {
+    if (errno == ENOENT) return;
+    throw guasto_file("sostituire", p, errno);
+  }
+  if (S_ISDIR(st.st_mode)) throw guasto_file("sostituire", p, EISDIR);
+  if (!S_ISREG(st.st_mode))
+    throw guasto_esecuzione("impossibile sostituire " + p.string() +
+                            ": non è un file regolare (un collegamento, una FIFO o un dispositivo)");
+  const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return;  // the rename decides
+  int attributi = 0;
+  const bool bloccato = ::ioctl(fd, FS_IOC_GETFLAGS, &attributi) == 0 && (attributi & (FS_IMMUTABLE_FL | FS_APPEND_FL));
+  ::close(fd);
+  if (bloccato) throw guasto_file("sostituire", p, EPERM);
+}
+
 std::filesystem::path scrivi_temporaneo(const std::filesystem::path& percorso,
                                         std::span<const std::string_view> pezzi) {
   std::string modello = (percorso.parent_path() / ("." + percorso.filename().string() + ".XXXXXX")).string();
@@ -136,6 +156,7 @@ std::filesystem::path scrivi_temporaneo(const std::filesystem::path& percorso,
 }
 
 void scrivi_file_nuovo(const std::filesystem::path& percorso, std::span<const std::string_view> pezzi) {
+  controlla_sostituibile(percorso);
   const std::filesystem::path temporaneo = scrivi_temporaneo(percorso, pezzi);
   if (::rename(temporaneo.c_str(), percorso.c_str()) != 0) {
     const int errno_guasto = errno;

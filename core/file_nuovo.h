@@ -14,8 +14,14 @@
 #include <string>
 #include <string_view>
 
-// Writes `contenuto` as the whole file at `percorso` in one write. Throws
-// `guasto_esecuzione` naming the file and the system's reason on failure.
+// Whether the file at `percorso` may be replaced: it is missing, or a regular
+// file that can be renamed over (not immutable nor append-only). A folder, a
+// FIFO, a device, a link or a locked file throws `guasto_esecuzione`.
+void controlla_sostituibile(const std::filesystem::path& percorso);
+
+// Writes `contenuto` as the whole file at `percorso` in one write, after
+// `controlla_sostituibile`. Throws `guasto_esecuzione` naming the file and the
+// system's reason on failure.
 void scrivi_file_nuovo(const std::filesystem::path& percorso, std::string_view contenuto);
 
 // The same for a file made of several pieces, one after the other: the file

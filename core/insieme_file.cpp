@@ -1,10 +1,7 @@
 #include "core/insieme_file.h"
 
 #include <fcntl.h>
-#include <linux/fs.h>
 #include <sys/file.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -41,25 +38,6 @@ std::vector<voce_giornale> leggi_giornale(const fs::path& cartella) {
 
 void rinomina(const fs::path& da, const fs::path& a) {
   if (::rename(da.c_str(), a.c_str()) != 0) throw guasto_file("sostituire", a, errno);
-}
-
-// A target may be replaced when it is missing or a regular file that can be
-// renamed over (not immutable nor append-only): anything else fails the set
-// before its first rename.
-void controlla_sostituibile(const fs::path& p) {
-  struct stat st {};
-  if (::lstat(p.c_str(), &st) != 0) {
-    if (errno == ENOENT) return;
-    throw guasto_file("sostituire", p, errno);
-  }
-  if (S_ISDIR(st.st_mode)) throw guasto_file("sostituire", p, EISDIR);
-  if (!S_ISREG(st.st_mode)) throw guasto_esecuzione("impossibile sostituire il file " + p.string() + ": non è un file regolare");
-  const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return;  // the rename decides
-  int attributi = 0;
-  const bool bloccato = ::ioctl(fd, FS_IOC_GETFLAGS, &attributi) == 0 && (attributi & (FS_IMMUTABLE_FL | FS_APPEND_FL));
-  ::close(fd);
-  if (bloccato) throw guasto_file("sostituire", p, EPERM);
 }
 
 }  // namespace
@@ -135,4 +113,10 @@ void ripristina_cartella(const fs::path& cartella) {
 bool insieme_in_sospeso(const fs::path& cartella) {
   std::error_code e;
   return fs::is_regular_file(cartella / nome_giornale, e);
+}
+
+std::string messaggio_insieme_in_sospeso(const fs::path& cartella) {
+  return "la cartella " + cartella.string() + " contiene il giornale " + nome_giornale +
+         ": una costruzione è stata interrotta mentre sostituiva i file binari, che ora possono essere in parte "
+         "vecchi e in parte nuovi; la prossima costruzione in questa cartella completa la sostituzione";
 }

@@ -55,5 +55,6 @@ void scrivi_insieme(const std::filesystem::path& cartella, std::span<const file_
 void ripristina_cartella(const std::filesystem::path& cartella);
 
 // Whether `cartella` holds the journal of a set whose replacement has not
-// finished.
+// finished, and what to tell a reader of such a folder.
 bool insieme_in_sospeso(const std::filesystem::path& cartella);
+std::string messaggio_insieme_in_sospeso(const std::filesystem::path& cartella);

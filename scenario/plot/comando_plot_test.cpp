@@ -1,9 +1,15 @@
 // `scenario plot` as a route author runs it.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+#include <limits>
 #include <string>
 
 #include "core/file_nuovo.h"
+#include "core/insieme_file.h"
 #include "scenario/common/comandi.h"
 #include "scenario/common/esegui_prova.h"
 #include "scenario/common/scenario_prova.h"
@@ -35,6 +41,65 @@ TEST(ComandoPlot, FileGuastoNessunDisegno) {
             std::string::npos)
       << r.errori;
   EXPECT_FALSE(std::filesystem::exists(lavoro.percorso / "x.svg"));
+}
+
+// Where the picture may not go, and what plot refuses to draw: nothing is
+// written and no input changes.
+TEST(ComandoPlot, UsciteEIngressiRifiutati) {
+  const costruzione_prova& c = costruzione_incorporata();
+  struct caso {
+    const char* nome;
+    std::function<void(const std::filesystem::path&)> prepara;
+    std::string uscita;
+    const char* parola;
+  };
+  const std::string doppio_nan = [] {
+    std::string v(10, '\0');
+    v[0] = 5;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::memcpy(v.data() + 2, &nan, sizeof nan);
+    return v;
+  }();
+  const caso casi[] = {
+      {"sopra un ingresso", [](const auto&) {}, "g/Corvignasco_Tirlo_2604.sim", "è uno dei file binari"},
+      {"una FIFO", [](const auto& d) { ASSERT_EQ(::mkfifo((d / "f.svg").c_str(), 0600), 0); }, "f.svg",
+       "non è un file regolare"},
+      {"una cartella", [](const auto& d) { std::filesystem::create_directory(d / "c.svg"); }, "c.svg", "c.svg"},
+      {"un insieme in sospeso", [](const auto& d) { scrivi_file_nuovo(d / "g" / nome_giornale, ""); }, "x.svg",
+       "interrotta"},
+      {"una coordinata NaN",
+       [&](const auto& d) {
+         std::string a = c.allineamento;
+         a.replace(8, 10, doppio_nan);  // x(2), the first computed metre, after the two seed points
+         scrivi_file_nuovo(d / "g" / "Corvignasco_Tirlo_linea.dat", a);
+       },
+       "x.svg", "non si può disegnare"},
+  };
+  for (const caso& k : casi) {
+    SCOPED_TRACE(k.nome);
+    cartella_prova lavoro;
+    const std::filesystem::path g = lavoro.percorso / "g";
+    std::filesystem::create_directory(g);
+    scrivi_file_nuovo(g / "Corvignasco_Tirlo_linea.dat", c.allineamento);
+    scrivi_file_nuovo(g / "Corvignasco_Tirlo_2604.sim", c.scenario);
+    scrivi_file_nuovo(g / "Corvignasco_Tirlo_2604.dat", c.celle);
+    k.prepara(lavoro.percorso);
+    const risposta_comando r = esegui_scenario(lavoro.percorso, {"plot", "g", "-o", k.uscita});
+    EXPECT_EQ(r.stato, stato_uscita::interrotta);
+    EXPECT_NE(r.errori.find(k.parola), std::string::npos) << r.errori;
+    EXPECT_EQ(leggi_file(g / "Corvignasco_Tirlo_2604.sim"), c.scenario);
+    EXPECT_FALSE(std::filesystem::exists(lavoro.percorso / "x.svg"));
+  }
+}
+
+// "-o -" draws on standard output and writes no file.
+TEST(ComandoPlot, SullUscitaStandard) {
+  const costruzione_prova& c = costruzione_incorporata();
+  cartella_prova lavoro;
+  const risposta_comando r = esegui_scenario(lavoro.percorso, {"plot", c.cartella.percorso.string(), "-o", "-"});
+  ASSERT_EQ(r.stato, stato_uscita::riuscita) << r.errori;
+  EXPECT_EQ(r.uscita.rfind("<?xml", 0), 0u);
+  EXPECT_TRUE(std::filesystem::is_empty(lavoro.percorso));
 }
 
 }  // namespace
