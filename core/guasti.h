@@ -39,6 +39,13 @@ struct guasto_esecuzione : std::runtime_error {
 guasto_esecuzione guasto_file(const std::string& operazione, const std::filesystem::path& percorso,
                               int numero_errno);
 
+// The same for an operation on a folder.
+guasto_esecuzione guasto_cartella(const std::string& operazione, const std::filesystem::path& percorso,
+                                  int numero_errno);
+
+// The system's reason for `numero_errno` in Italian, for the common ones.
+std::string motivo_sistema(int numero_errno);
+
 // Shows nothing itself: throws `errore_fatale` with the message " Errore n. " + a.
 // The top of the program shows it in a message box and ends the tool.
 [[noreturn]] void errore(const std::string& a);

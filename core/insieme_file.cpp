@@ -44,14 +44,14 @@ void rinomina(const fs::path& da, const fs::path& a) {
 
 blocco_cartella::blocco_cartella(const fs::path& cartella, const std::function<void()>& in_attesa) {
   descrittore_ = ::open(cartella.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (descrittore_ < 0) throw guasto_file("aprire la cartella", cartella, errno);
+  if (descrittore_ < 0) throw guasto_cartella("aprire", cartella, errno);
   if (::flock(descrittore_, LOCK_EX | LOCK_NB) == 0) return;
   if (errno == EWOULDBLOCK && in_attesa) in_attesa();
   while (::flock(descrittore_, LOCK_EX) != 0) {
     if (errno == EINTR) continue;
     const int e = errno;
     ::close(descrittore_);
-    throw guasto_file("bloccare la cartella", cartella, e);
+    throw guasto_cartella("bloccare", cartella, e);
   }
 }
 

@@ -1,5 +1,7 @@
 // `scenario build` end to end: the command as an author runs it, on small
 // sources broken one record at a time.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -287,6 +289,8 @@ TEST(ComandoBuild, GuastiDiEsecuzione) {
       {"sorgente_assente", {"build", "manca.txt", "servizio.txt"}, "manca.txt"},
       {"sorgente_cartella", {"build", ".", "servizio.txt"}, "cartella"},
       {"uscita_non_cartella", {"build", "linea.txt", "servizio.txt", "-o", "file/sotto"}, "file/sotto"},
+      {"uscita_un_file", {"build", "linea.txt", "servizio.txt", "-o", "file"}, "è un file, non una cartella"},
+      {"sorgente_fifo", {"build", "fifo", "servizio.txt"}, "non è un file regolare"},
       {"uscita_sulla_sorgente", {"build", "linea.txt", "Corvignasco_Tirlo_2604.sim", "-o", "."}, "sorgenti"},
       {"nome_con_barra", {"build", "linea.txt", "servizio.txt", "--route", "a/b"}, "«a/b» può avere solo"},
       {"nome_con_due_punti", {"build", "linea.txt", "servizio.txt", "--route", "a:b"}, "forma i nomi dei file"},
@@ -298,6 +302,7 @@ TEST(ComandoBuild, GuastiDiEsecuzione) {
       {"opzione_sconosciuta", {"build", "linea.txt", "servizio.txt", "--non-esiste"}, "--non-esiste"},
   };
   scrivi_file_nuovo(p.c.percorso / "Corvignasco_Tirlo_2604.sim", servizio_prova_build);
+  ASSERT_EQ(::mkfifo((p.c.percorso / "fifo").c_str(), 0600), 0);  // with no writer: read, it would wait for ever
   for (const auto& k : casi) {
     SCOPED_TRACE(k.nome);
     const risposta_comando e = esegui_scenario(p.c.percorso, k.argomenti);

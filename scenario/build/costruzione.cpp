@@ -1,6 +1,7 @@
 #include "scenario/build/costruzione.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <system_error>
@@ -22,10 +23,11 @@ std::string leggi_sorgente(const fs::path& p) {
 
 void prepara_uscita(const fs::path& uscita) {
   std::error_code e;
+  if (fs::exists(uscita, e) && !fs::is_directory(uscita, e))
+    throw guasto_esecuzione("la cartella di uscita " + uscita.string() + " è un file, non una cartella");
   fs::create_directories(uscita, e);
   if (!fs::is_directory(uscita))
-    throw guasto_esecuzione("la cartella di uscita " + uscita.string() + " non esiste e non si può creare" +
-                            (e ? ": " + e.message() : std::string()));
+    throw guasto_cartella("creare", uscita, e ? e.value() : ENOTDIR);
 }
 
 std::vector<std::string> nomi_uscita(const stato_scenario& s, bool con_tracciato) {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/file_nuovo.h"
+#include "core/insieme_file.h"
 #include "compaction/memorizza_percorso.h"
 #include "core/nomi_file.h"
 #include "documents/documenti.h"
@@ -32,8 +33,10 @@ int esegui_example(const opzioni_example& o) {
   try {
     std::error_code e;
     fs::create_directories(s.cartella, e);
+    const blocco_cartella blocco(s.cartella);
+    // A link, even one that leads nowhere, is something of the author's too.
     for (const auto& [nome, righe] : documenti)
-      if (!o.sovrascrivi && fs::exists(percorso_in_cartella(s, nome)))
+      if (!o.sovrascrivi && fs::symlink_status(percorso_in_cartella(s, nome), e).type() != fs::file_type::not_found)
         throw std::runtime_error(percorso_in_cartella(s, nome).string() +
                                  " esiste già: non lo sovrascrivo (--force per farlo)");
     for (const auto& [nome, righe] : documenti) {

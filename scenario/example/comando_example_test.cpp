@@ -1,6 +1,8 @@
 // `scenario example`: the tool's two sources, and an author's work kept safe.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/file_nuovo.h"
 #include "documents/documenti.h"
 #include "scenario/common/esegui_prova.h"
@@ -24,6 +26,13 @@ TEST(ComandoExample, ScriveLeDueSorgentiESostituisceSoloSeChiesto) {
 
   EXPECT_EQ(esegui_scenario(c.percorso, {"example", "--force", "-o", "nuova"}).stato, 0);
   EXPECT_EQ(leggi_file(linea), testo_documento(righe_linea()));
+
+  // A link that leads nowhere is the author's too.
+  std::filesystem::remove(servizio);
+  std::filesystem::create_symlink("altrove.txt", servizio);
+  EXPECT_EQ(esegui_scenario(c.percorso, {"example", "-o", "nuova"}).stato, 2);
+  EXPECT_TRUE(std::filesystem::is_symlink(servizio));
+  EXPECT_FALSE(std::filesystem::exists(c.percorso / "nuova" / "altrove.txt"));
 }
 
 }  // namespace
