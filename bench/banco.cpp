@@ -18,10 +18,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/cartella_temporanea.h"
+#include "core/costanti.h"
 #include "core/guasti.h"
 #include "bench/misura.h"
 
@@ -29,7 +30,7 @@ extern char** environ;
 
 namespace {
 
-const std::vector<int32_t> casi = {caso_incorporato, 125000, 250000, 500000, 1000000};
+const std::vector<int32_t> casi = {caso_incorporato, 125000, 250000, 500000, lunghezza_massima};
 
 // Targets of the longest route: build time at most twice the baseline's, peak
 // heap under twice the output, and no length whose cost per km (processor
@@ -86,22 +87,6 @@ std::string esegui_figlio(const char* programma, const std::vector<std::string>&
   return uscita;
 }
 
-// A fresh empty folder, removed with its content when it goes.
-struct cartella_temporanea {
-  std::filesystem::path percorso;
-  cartella_temporanea() {
-    std::string modello = (std::filesystem::temp_directory_path() / "banco_XXXXXX").string();
-    if (::mkdtemp(modello.data()) == nullptr) throw guasto_esecuzione("impossibile creare una cartella temporanea");
-    percorso = modello;
-  }
-  ~cartella_temporanea() {
-    std::error_code e;
-    std::filesystem::remove_all(percorso, e);
-  }
-  cartella_temporanea(const cartella_temporanea&) = delete;
-  cartella_temporanea& operator=(const cartella_temporanea&) = delete;
-};
-
 // The median of each figure over the runs (the byte count is the same in all).
 misura mediana(std::vector<misura> m) {
   auto di = [&](auto campo) {
@@ -127,7 +112,7 @@ struct risultato {
 // One case in its own folder: a first build that is not counted (it creates
 // the files that every later run replaces), then build and baseline in turn.
 risultato misura_caso(const char* programma, int32_t caso, int ripetizioni) {
-  cartella_temporanea c;
+  const cartella_temporanea c("banco");
   const std::string cartella = c.percorso.string(), nome = std::to_string(caso);
   esegui_figlio(programma, {"costruzione", cartella, nome});
   std::vector<misura> costruzioni, basi;

@@ -3,12 +3,11 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "core/costanti.h"
 #include "core/file_nuovo.h"
 #include "core/nomi_file.h"
 
 namespace {
-
-constexpr int32_t lunghezza_massima = 1000000;
 
 // One record on one line: the keyword, then each value after a comma, then
 // CR LF.

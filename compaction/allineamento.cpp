@@ -2,19 +2,19 @@
 
 #include <array>
 
+#include "core/costanti.h"
+
 namespace {
 
-// Beyond this metre a curve is a runaway alignment.
-constexpr int32_t metro_limite = 1000000;
-
 // One step at the cursor, then the cursor one on; false when the step would
-// lie beyond L or the cursor has passed the limit.
+// lie beyond L or the cursor has passed the metre of the longest route, where
+// a curve is a runaway alignment.
 template <typename Passo>
 bool avanza(tracciato_metri& t, int32_t& cursore, Passo passo) {
   if (cursore > t.ultimo_metro) return false;
   passo(cursore);
   ++cursore;
-  return cursore <= metro_limite;
+  return cursore <= lunghezza_massima;
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ struct variabili_caricamento {
 // The range check of a record at position `p`: true when (p + d) / 50, in
 // floating point, exceeds the last cell index P. d is 100, or 800 for a station.
 inline bool fuori_percorso(const stato_scenario& s, int32_t p, int32_t d) {
-  return (static_cast<double>(p) + d) / double{metri_cella} > static_cast<double>(s.ultima_cella);
+  return celle_di_metri(static_cast<double>(p) + d) > static_cast<double>(s.ultima_cella);
 }
 
 // The service half of the loader: reads the service description, tells the

@@ -1,5 +1,6 @@
 #include "compaction/codici_gara.h"
 
+#include "core/costanti.h"
 #include "core/guasti.h"
 #include "core/minuscole.h"
 #include "compaction/costanti_gara.h"
@@ -7,14 +8,12 @@
 namespace {
 
 constexpr size_t caratteri_contati = 25;
-constexpr size_t voce_linea = 85;
-constexpr size_t voce_treno = 86;
 
 // Forms the work string, stores it in `riga` and returns its first 25 bytes.
 std::string_view stringa_di_lavoro(stato_scenario& s) {
   // Only A to Z are lowered, as the loader's keyword tests fold case; every
   // other byte of Windows-1252 keeps its code.
-  std::string r = minuscolo(s.voci[voce_treno].testo + s.voci[voce_linea].testo);
+  std::string r = minuscolo(s.voci[record_voce::treno].testo + s.voci[record_voce::linea].testo);
   r += stringa_riempimento;
   s.riga = std::move(r);
   return std::string_view(s.riga).substr(0, caratteri_contati);
@@ -39,7 +38,7 @@ int16_t codice_gara_og(stato_scenario& s) {
 
 void memorizza_codici(stato_scenario& s) {
   if (s.celle.size() < 2) throw guasto_esecuzione("nessuna cella 1 per i marcatori e i codici dello scenario");
-  voce& v = s.voci[voce_linea];
+  voce& v = s.voci[record_voce::linea];
   cella& c = s.celle[1];
   if (v.intero_1 != 0 || c.valore_1 != 0) errore("1250");
   v.intero_1 = marcatore_voce;

@@ -3,10 +3,11 @@
 #include "core/codici_errore.h"
 #include "core/registro_codici.h"
 #include "core/arrotonda.h"
+#include "core/costanti.h"
 #include "compaction/celle_valori.h"
 
 bool memo_abbattimento(stato_scenario& s, int32_t posizione, int32_t valore) {
-  const int32_t q = arrotonda_32(posizione / 50.0);
+  const int32_t q = arrotonda_32(celle_di_metri(posizione));
   // A marker before the start of the route (position below -25 m) has no cell.
   if (!in_celle(s, q)) {
     registra_codice(s, codice::fuori_percorso);

@@ -3,6 +3,7 @@
 #include "core/codici_errore.h"
 #include "core/registro_codici.h"
 #include "core/arrotonda.h"
+#include "core/costanti.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ int16_t parola_strisce(int32_t strisces, int32_t strisced) {
 
 }  // namespace
 
-int64_t cella_cartello(int32_t posizione) { return static_cast<int64_t>(arrotonda(posizione / 50.0 + 1.0)); }
+int64_t cella_cartello(int32_t posizione) { return static_cast<int64_t>(arrotonda(punto_in_celle(posizione))); }
 
 bool memo_indicatori_v_max(stato_scenario& s, int32_t posizione, int32_t vas, int32_t vbs, int32_t vcs,
                            int32_t strisces, int32_t vad, int32_t vbd, int32_t vcd, int32_t strisced) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/arrotonda.h"
+#include "core/costanti.h"
 #include "core/guasti.h"
 
 namespace {
@@ -27,8 +28,8 @@ void memo_montagna(stato_scenario& s, int32_t inizio, int32_t fine, int32_t tipo
   const bool marche = tipo > 10;
   if (marche) tipo -= 10;
   tipo = registra_montagna(s, inizio, fine, tipo);
-  const double prima = arrotonda(inizio / 50.0);
-  const double ultima = arrotonda(fine / 50.0 - 1.0);
+  const double prima = arrotonda(celle_di_metri(inizio));
+  const double ultima = arrotonda(celle_di_metri(fine) - 1.0);
   const int64_t da = std::max<int64_t>(static_cast<int64_t>(prima), 0);
   const int64_t a = std::min<int64_t>(static_cast<int64_t>(ultima), int64_t{s.ultima_cella});
   for (int64_t i = da; i <= a; ++i) {

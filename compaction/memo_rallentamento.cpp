@@ -3,6 +3,7 @@
 #include "core/codici_errore.h"
 #include "core/registro_codici.h"
 #include "core/arrotonda.h"
+#include "core/costanti.h"
 #include "compaction/celle_valori.h"
 
 namespace {
@@ -17,8 +18,8 @@ struct celle_rallentamento {
 
 celle_rallentamento calcola_celle(int32_t x, int32_t l) {
   const double da = static_cast<double>(x) - 1200.0;
-  return {arrotonda_32(da / 50.0 + 1.0), arrotonda_32(x / 50.0 + 1.0),
-          arrotonda_32((static_cast<double>(x) + l) / 50.0 + 1.0), arrotonda_32(da / 50.0)};
+  return {arrotonda_32(punto_in_celle(da)), arrotonda_32(punto_in_celle(x)),
+          arrotonda_32(punto_in_celle(static_cast<double>(x) + l)), arrotonda_32(celle_di_metri(da))};
 }
 
 // The code that refuses the restriction before anything is written, or 0.

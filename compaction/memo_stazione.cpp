@@ -3,6 +3,7 @@
 #include "core/codici_errore.h"
 #include "core/registro_codici.h"
 #include "core/arrotonda.h"
+#include "core/costanti.h"
 #include "compaction/celle_valori.h"
 
 namespace {
@@ -23,7 +24,7 @@ estremi_stazione calcola_estremi(uint8_t categoria, int32_t posizione, int32_t l
 
 bool segna_stazione(stato_scenario& s, int32_t r, uint8_t categoria, int32_t fine) {
   if (!con_cella(categoria)) return true;
-  const double t = fine / 50.0 - 1.0;
+  const double t = celle_di_metri(fine) - 1.0;
   // A long station may reach beyond the last cell although its position
   // passed the range check: it is refused as lying outside the route, and
   // none of its cells is written.

@@ -82,7 +82,7 @@ seguito record_velocita(lettura_servizio& l) {
   const int32_t posizione = leggi_posizione(l);
   const campo_valore velocita = l.c.leggi_valore();
   if (fuori_percorso(l.s, posizione, 100)) return fuori(l, posizione, l.campo_posizione);
-  const int32_t n = arrotonda_32(posizione / double{metri_cella});
+  const int32_t n = arrotonda_32(celle_di_metri(posizione));
   riempi_profilo(l.velocita, [&] { avanza_velocita(l.s, l.velocita, n); });
   l.velocita.corrente = velocita.numero;
   l.velocita.campo = velocita.inizio;
@@ -93,7 +93,7 @@ seguito record_aderenza(lettura_servizio& l) {
   const int32_t posizione = leggi_posizione(l);
   const campo_valore aderenza = l.c.leggi_valore();
   if (fuori_percorso(l.s, posizione, 100)) return fuori(l, posizione, l.campo_posizione);
-  avanza_aderenza(l.s, l.aderenza, arrotonda_32(posizione / double{metri_cella}));
+  avanza_aderenza(l.s, l.aderenza, arrotonda_32(celle_di_metri(posizione)));
   l.aderenza.corrente = aderenza.numero;
   l.aderenza.campo = aderenza.inizio;
   return seguito::avanti;

@@ -1,6 +1,7 @@
 #include "compaction/pendenze.h"
 
 #include "core/arrotonda.h"
+#include "core/costanti.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ void scrivi_al_cursore(stato_scenario& s, variabili_caricamento& v) {
 }  // namespace
 
 void memo_pendenza(stato_scenario& s, variabili_caricamento& v, int32_t posizione, int32_t pendenza) {
-  const double n = arrotonda(posizione / 50.0);
+  const double n = arrotonda(celle_di_metri(posizione));
   if (n > 0) {
     do scrivi_al_cursore(s, v);
     while (v.cursore_pendenza < n && v.cursore_pendenza <= s.ultima_cella);

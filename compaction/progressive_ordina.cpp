@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 
+#include "core/costanti.h"
 #include "core/guasti.h"
 
 namespace {
@@ -50,11 +51,12 @@ void aggiungi_cento(voce& v) {
 }  // namespace
 
 void progressive_ordina(stato_scenario& s) {
-  const progressiva t = da_voce(s.voci[81]), d = da_voce(s.voci[82]), u = da_voce(s.voci[83]);
+  constexpr size_t prima = record_voce::progressive;
+  const progressiva t = da_voce(s.voci[prima]), d = da_voce(s.voci[prima + 1]), u = da_voce(s.voci[prima + 2]);
   const int64_t somma = int64_t{t.inizio} + d.inizio + u.inizio;
   const terna ordine = (somma != 0 ? per_inizio(t, d, u) : per_valore(t, d, u)).value_or(terna{});
   for (int k = 0; k < 3; ++k) {
-    in_voce(s.voci[81 + k], ordine[k]);
-    aggiungi_cento(s.voci[81 + k]);
+    in_voce(s.voci[prima + k], ordine[k]);
+    aggiungi_cento(s.voci[prima + k]);
   }
 }

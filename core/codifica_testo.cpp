@@ -14,8 +14,11 @@ constexpr std::array<char32_t, 32> alti_1252 = {
 
 char32_t punto_di(unsigned char b) { return b >= 0x80 && b < 0xA0 ? alti_1252[b - 0x80] : b; }
 
-std::optional<unsigned char> byte_di(char32_t c) {
+// The byte of character `c`. The only characters from U+0080 to U+009F that
+// the table holds are the five of the undefined bytes.
+std::optional<unsigned char> byte_di(char32_t c, byte_non_definiti non_definiti) {
   if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<unsigned char>(c);
+  if (c < 0xA0 && non_definiti == byte_non_definiti::rifiutati) return std::nullopt;
   for (size_t i = 0; i < alti_1252.size(); ++i)
     if (alti_1252[i] == c) return static_cast<unsigned char>(0x80 + i);
   return std::nullopt;
@@ -34,21 +37,32 @@ void aggiungi_utf8(std::string& u, char32_t c) {
   }
 }
 
+// Continuation bytes after a lead byte, or -1 for a byte that cannot begin a
+// character (a continuation byte, C0 and C1 which begin only overlong forms,
+// F5 and above which begin only code points beyond U+10FFFF).
+int seguito_di(unsigned char b0) {
+  if (b0 < 0x80) return 0;
+  if (b0 >= 0xC2 && b0 < 0xE0) return 1;
+  if (b0 >= 0xE0 && b0 < 0xF0) return 2;
+  if (b0 >= 0xF0 && b0 < 0xF5) return 3;
+  return -1;
+}
+
 // Decodes one UTF-8 character at `i` (moving `i` past it); nullopt when the
-// bytes there are not the shortest form of a character. Every character that
-// Windows-1252 carries takes at most three bytes, so longer forms are refused.
+// bytes there are not the shortest form of a character of U+0000 to U+10FFFF
+// other than a surrogate.
 std::optional<char32_t> leggi_utf8(std::string_view t, size_t& i) {
   const auto b0 = static_cast<unsigned char>(t[i++]);
-  if (b0 < 0x80) return b0;
-  const int seguito = b0 >= 0xE0 && b0 < 0xF0 ? 2 : (b0 >= 0xC2 && b0 < 0xE0 ? 1 : -1);
+  const int seguito = seguito_di(b0);
   if (seguito < 0 || t.size() - i < static_cast<size_t>(seguito)) return std::nullopt;
-  char32_t c = b0 & (seguito == 1 ? 0x1F : 0x0F);
+  char32_t c = seguito == 0 ? b0 : b0 & (0x3F >> seguito);  // the bits of the lead byte after its length
   for (int k = 0; k < seguito; ++k) {
     const auto b = static_cast<unsigned char>(t[i++]);
     if ((b & 0xC0) != 0x80) return std::nullopt;
     c = (c << 6) | (b & 0x3F);
   }
-  if (seguito == 2 && c < 0x800) return std::nullopt;
+  constexpr std::array<char32_t, 4> minimo = {0, 0x80, 0x800, 0x10000};
+  if (c < minimo[static_cast<size_t>(seguito)] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
   return c;
 }
 
@@ -61,15 +75,27 @@ std::string utf8_da_1252(std::string_view testo) {
   return u;
 }
 
-std::optional<std::string> cp1252_da_utf8(std::string_view testo) {
-  std::string w;
-  w.reserve(testo.size());
-  for (size_t i = 0; i < testo.size();) {
-    const std::optional<char32_t> c = leggi_utf8(testo, i);
-    if (!c) return std::nullopt;
-    const std::optional<unsigned char> b = byte_di(*c);
-    if (!b) return std::nullopt;
-    w.push_back(static_cast<char>(*b));
+testo_1252 converti_in_1252(std::string_view utf8, byte_non_definiti non_definiti) {
+  testo_1252 w;
+  w.byte.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size();) {
+    const std::optional<char32_t> c = leggi_utf8(utf8, i);
+    if (!c) {
+      w.ostacolo = ostacolo_1252::utf8_non_valido;
+      return w;
+    }
+    const std::optional<unsigned char> b = byte_di(*c, non_definiti);
+    if (!b) {
+      w.ostacolo = ostacolo_1252::carattere_assente;
+      return w;
+    }
+    w.byte.push_back(static_cast<char>(*b));
   }
   return w;
+}
+
+std::optional<std::string> cp1252_da_utf8(std::string_view testo) {
+  testo_1252 w = converti_in_1252(testo, byte_non_definiti::ammessi);
+  if (w.ostacolo != ostacolo_1252::nessuno) return std::nullopt;
+  return std::move(w.byte);
 }

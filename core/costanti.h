@@ -15,10 +15,17 @@ inline constexpr int32_t margine_metri = 7000;
 // is also a runaway alignment.
 inline constexpr int32_t lunghezza_massima = 1000000;
 
+// A route position in cells, not rounded: metri / 50, in floating point.
+inline double celle_di_metri(double metri) { return metri / double{metri_cella}; }
+// Where a point feature at `metri` falls, not rounded: metri / 50 + 1. A
+// signal, a board or the start, end or warning of a restriction takes the
+// cell round(metri / 50 + 1), one beyond the cell that holds its metre.
+inline double punto_in_celle(double metri) { return celle_di_metri(metri) + 1.0; }
+
 // L from the route length.
 inline int32_t ultimo_metro_di(int32_t lunghezza) { return lunghezza + margine_metri; }
 // P from L: L / 50 rounded to the nearest cell, ties to even.
-inline int32_t ultima_cella_di(int32_t ultimo_metro) { return arrotonda_32(ultimo_metro / double{metri_cella}); }
+inline int32_t ultima_cella_di(int32_t ultimo_metro) { return arrotonda_32(celle_di_metri(ultimo_metro)); }
 
 // Records of the scenario file that hold fixed things.
 namespace record_voce {

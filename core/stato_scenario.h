@@ -1,7 +1,7 @@
 // The scenario state: every datum of one build, from the identity set at
 // start-up to the cells, records and alignment that the binary writers copy.
 // Field order and widths of `cella` and `voce` are those of the track file and
-// the scenario file (see compaction/formato_binario.h for the byte layouts).
+// the scenario file (see format/formato_binario.h for the byte layouts).
 #pragma once
 
 #include <algorithm>

@@ -16,7 +16,9 @@ inline constexpr std::string_view fine_documento = "riferimento fine del file";
 using tabella_righe = std::span<const std::string_view>;
 
 // The file's bytes: each line before the sentinel in Windows-1252, followed by
-// CR LF. A character that Windows-1252 cannot hold is a run-time failure.
+// CR LF. A line that is not UTF-8, or that holds a character Windows-1252
+// cannot hold (the control characters of its five undefined bytes among them),
+// is a run-time failure naming the line.
 std::string testo_documento(tabella_righe righe);
 
 // Writes the document into the file `nome` of the tool's folder, replacing an

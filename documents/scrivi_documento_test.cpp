@@ -35,6 +35,30 @@ TEST(ScriviDocumento, TabellaSenzaSegnaleEUtf8NonRappresentabile) {
   EXPECT_THROW(testo_documento(tronca), guasto_esecuzione);
 }
 
+// A line that cannot be written says why and shows the line.
+TEST(ScriviDocumento, RigaNonCodificabileNelMessaggio) {
+  const struct {
+    std::string_view riga;
+    std::string messaggio;
+  } casi[] = {
+      {"km \xE4\xB8\xAD", "carattere non rappresentabile in Windows-1252 nella riga: km \xE4\xB8\xAD"},
+      {"\xF0\x9F\x98\x80", "carattere non rappresentabile in Windows-1252 nella riga: \xF0\x9F\x98\x80"},
+      // A control character of an undefined byte has no place in a document.
+      {"a\u0081", "carattere non rappresentabile in Windows-1252 nella riga: a\u0081"},
+      {"citt\xC3", "testo UTF-8 non valido nella riga: citt\xC3"},
+      {"citt\xE0", "testo UTF-8 non valido nella riga: citt\xE0"},
+  };
+  for (const auto& c : casi) {
+    const std::array righe = {"prima"sv, c.riga, fine_documento};
+    try {
+      testo_documento(righe);
+      ADD_FAILURE() << c.riga;
+    } catch (const guasto_esecuzione& e) {
+      EXPECT_EQ(e.what(), c.messaggio);
+    }
+  }
+}
+
 TEST(ScriviDocumento, SostituisceUnFileInteroPiuLungo) {
   cartella_prova c;
   stato_scenario s;

@@ -5,13 +5,11 @@
 #include "core/file_nuovo.h"
 #include "core/guasti.h"
 #include "core/nomi_file.h"
-#include "core/arrotonda.h"
+#include "core/costanti.h"
 #include "format/file_binari.h"
 #include "format/formato_binario.h"
 
 namespace {
-
-constexpr int32_t margine_percorso = 7000;
 
 stato_scenario identita(const file_scenario& f) {
   stato_scenario s;
@@ -49,12 +47,16 @@ void verifica_misura_celle(const std::string& nome, size_t misura, dimensioni_pe
 
 }  // namespace
 
+// L as the loader computes it (`ultimo_metro_di`), but in 64 bits: a decoded
+// length may lie anywhere in 32 bits, and L must be checked before it is
+// narrowed.
 dimensioni_percorso dimensioni_da_lunghezza(int64_t lunghezza) {
-  const int64_t l = lunghezza + margine_percorso;
+  const int64_t l = lunghezza + margine_metri;
   if (l < 0 || l > std::numeric_limits<int32_t>::max())
     throw guasto_esecuzione("lunghezza del percorso " + std::to_string(lunghezza) +
                             " nel record 84: l'ultimo metro L = lunghezza + 7000 esce dall'intervallo da 0 a 2147483647");
-  return {static_cast<int32_t>(l), arrotonda_32(static_cast<double>(l) / 50.0)};
+  const int32_t ultimo_metro = static_cast<int32_t>(l);
+  return {ultimo_metro, ultima_cella_di(ultimo_metro)};
 }
 
 dimensioni_percorso dimensioni_di(const file_scenario& f) {

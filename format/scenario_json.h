@@ -9,8 +9,8 @@
 // [5, d] for a double, written with as many digits as give back the very
 // same double; a double that JSON cannot carry (infinite or not a number) is
 // [5, "0x" + its 16 hexadecimal bit digits]. Texts are UTF-8 in JSON and
-// Windows-1252 in the files (scenario/codifica_testo.h). The field order and
-// widths come from compaction/formato_binario.h, so the bytes that
+// Windows-1252 in the files (core/codifica_testo.h). The field order and
+// widths come from format/formato_binario.h, so the bytes that
 // `codifica_file_scenario(da_json(in_json(f)))` gives are those of `f`.
 #pragma once
 

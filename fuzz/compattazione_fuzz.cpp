@@ -18,19 +18,18 @@
 // the line description, the service description may be left only by a load
 // that gave up in its line half, and a build that ran to its end must have
 // written its binary files.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 
+#include "core/cartella_temporanea.h"
 #include "core/codici_errore.h"
 #include "core/file_nuovo.h"
 #include "core/guasti.h"
@@ -47,38 +46,18 @@ void verifica(bool condizione, const char* regola, const stato_scenario& s) {
   std::abort();
 }
 
-bool tra(int32_t c, std::initializer_list<int32_t> codici) {
-  for (const int32_t k : codici)
-    if (c == k) return true;
-  return false;
-}
-
 bool codice_noto(int32_t c) {
   return std::find(codice::tutti.begin(), codice::tutti.end(), c) != codice::tutti.end();
 }
 
 // Codes with which the loader gives up in its line half and leaves the
-// service description unread, and those the consistency pass may put over them.
+// service description unread (all but 101: here the line description is
+// always there), and those of the consistency pass, which may put theirs over
+// them.
 bool lascia_il_servizio(int32_t c) {
-  using namespace codice;
-  return tra(c, {lunghezza_eccessiva, ripetizione_prima, ripetizione_seconda, ripetizione_codici, cartello_occupato,
-                 indicatore_occupato, generale_assente, curva_errata, marca_segnale_avviso, marca_inizio,
-                 marca_interna});
+  const std::optional<proprieta_codice> p = proprieta(c);
+  return (p && p->abbandona_linea && c != codice::linea_assente) || codice_del_controllo(c);
 }
-
-// A fresh folder, removed with its content afterwards.
-struct cartella_temporanea {
-  fs::path percorso;
-  cartella_temporanea() {
-    std::string modello = (fs::temp_directory_path() / "compattazione_XXXXXX").string();
-    if (::mkdtemp(modello.data()) == nullptr) std::abort();
-    percorso = modello;
-  }
-  ~cartella_temporanea() {
-    std::error_code e;
-    fs::remove_all(percorso, e);
-  }
-};
 
 uintmax_t dimensione(const fs::path& p) {
   std::error_code e;
@@ -109,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dati, size_t n) {
   const std::string_view linea = resto.substr(0, nul);
   const std::string_view servizio = nul == std::string_view::npos ? std::string_view() : resto.substr(nul + 1);
 
-  cartella_temporanea c;
+  // A folder that cannot be made escapes as `guasto_esecuzione` and stops the fuzzer.
+  const cartella_temporanea c("compattazione");
   stato_scenario s;
   imposta_identita(s);
   s.cartella = c.percorso;

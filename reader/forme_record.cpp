@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "core/costanti.h"
 #include "reader/parole_linea.h"
 #include "reader/parole_servizio.h"
 
@@ -36,7 +37,8 @@ std::vector<forma_record> generale_linea() {
   constexpr sezione g = sezione::generale_linea;
   return {
       {S::lunghezza_percorso, g, e_lunghezza_percorso, {"lunghezza percorso"}, "la lunghezza del percorso",
-       {intero("lunghezza", "m", 0, 1000000, "lunghezza del percorso; fissa le celle e il controllo dei limiti")}},
+       {intero("lunghezza", "m", 0, lunghezza_massima,
+               "lunghezza del percorso; fissa le celle e il controllo dei limiti")}},
       {S::progressiva_tre, g, e_progressiva_tre, {"progressiva chilometrica tre"},
        "la progressiva chilometrica «tre»", progressiva()},
       {S::progressiva_due, g, e_progressiva_due, {"progressiva chilometrica due"},

@@ -2,21 +2,15 @@
 // binary files of the simulator, with diagnostics, and looks inside them.
 #include <CLI/CLI.hpp>
 
+#include "core/file_nuovo.h"
+#include "scenario/common/applicazione.h"
 #include "scenario/common/comandi.h"
 
 int main(int argc, char** argv) {
-  CLI::App app{
-      "scenario: compila la descrizione di una linea e di un servizio nei tre file binari del "
-      "simulatore.\nGuida per gli autori: doc/ nel repository (doc/README.md)."};
-  app.footer("Ogni sottocomando ha il suo --help, con i suoi stati di uscita: 0 riuscito, 1 codice di errore "
-             "registrato (scenario build), 2 interrotto o riga di comando errata.");
-  app.require_subcommand(1);
-  app.allow_windows_style_options(false);
+  pulisci_temporanei_ai_segnali();
+  CLI::App app;
   int stato = 0;
-  registra_build(app, &stato);
-  registra_example(app, &stato);
-  registra_inspect(app, &stato);
-  registra_plot(app, &stato);
+  componi_applicazione(app, &stato);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

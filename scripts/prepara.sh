@@ -5,12 +5,14 @@ set -euo pipefail
 
 pacchetti=(
   g++ cmake make pkg-config
-  libfltk1.3-dev fluid libx11-dev
+  libfltk1.3-dev libx11-dev
   libgtest-dev libgmock-dev
-  libcli11-dev nlohmann-json3-dev libbenchmark-dev
+  libcli11-dev nlohmann-json3-dev
+  libssl-dev
   xvfb xdotool x11-apps x11-utils imagemagick
   clang libclang-rt-14-dev
   librsvg2-bin
+  dpkg-dev file lintian man-db groff-base zsh
 )
 
 mancanti=()

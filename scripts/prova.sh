@@ -11,4 +11,5 @@ for preset in release asan; do
   cmake --build --preset "$preset" -j"$(nproc)"
   ctest --preset "$preset" -j"$(nproc)"
 done
+bash scripts/prova_pacchetto.sh build/release  # the Debian package, made from the release build and run unpacked
 bash scripts/fuzz.sh 60  # about a minute per fuzz target

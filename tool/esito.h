@@ -1,5 +1,7 @@
-// Runs the whole build of the tool and turns what escapes it into an exit
-// status and a message: the only place where failures become words.
+// Runs the whole build of the windowed tool and turns what escapes it into an
+// exit status and the message its window shows. The `scenario` command words
+// failures its own way (scenario/build/messaggi.h,
+// scenario/common/diagnostica.h).
 #pragma once
 
 #include <string>

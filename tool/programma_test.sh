@@ -132,5 +132,37 @@ wait "$pid"
 stato=$?
 [ "$stato" -eq 2 ] || fallito "fatal box: exit status $stato, expected 2"
 
+# 7. Two runs at once in one folder follow each other: both succeed and the
+#    folder holds one build's files, the same as a run alone.
+c5=$(nuova_cartella insieme)
+for giro in $(seq 1 8); do
+  (cd / && env -u DISPLAY timeout 60 "$c5/crea_scenario" >/dev/null 2>"$lavoro/uno.err") &
+  uno=$!
+  (cd / && env -u DISPLAY timeout 60 "$c5/crea_scenario" >/dev/null 2>"$lavoro/due.err") &
+  due=$!
+  wait "$uno" || fallito "concurrent runs, round $giro: the first failed: $(cat "$lavoro/uno.err")"
+  wait "$due" || fallito "concurrent runs, round $giro: the second failed: $(cat "$lavoro/due.err")"
+  controlla_cartella "$c5" "concurrent runs, round $giro"
+  for f in "${documenti[@]}" "${binari[@]}"; do
+    cmp -s "$c5/$f" "$c/$f" || fallito "concurrent runs, round $giro: $f differs"
+  done
+done
+
+# 8. A run killed at any moment: the next run in the folder leaves exactly a
+#    good run's files, whatever the killed one left.
+c6=$(nuova_cartella uccisa)
+for giro in $(seq 1 8); do
+  (cd / && env -u DISPLAY exec "$c6/crea_scenario" >/dev/null 2>&1) &
+  pid=$!
+  sleep "0.0$((RANDOM % 10))"
+  kill -9 "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  (cd / && env -u DISPLAY timeout 60 "$c6/crea_scenario" >/dev/null 2>&1) || fallito "run after a kill, round $giro failed"
+  controlla_cartella "$c6" "run after a kill, round $giro"
+  for f in "${documenti[@]}" "${binari[@]}"; do
+    cmp -s "$c6/$f" "$c/$f" || fallito "run after a kill, round $giro: $f differs"
+  done
+done
+
 [ "$fallimenti" -eq 0 ] && echo "programma intero: tutto bene"
 exit $((fallimenti > 0))

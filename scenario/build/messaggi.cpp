@@ -5,6 +5,7 @@
 
 #include "core/codici_errore.h"
 #include "core/arrotonda.h"
+#include "core/costanti.h"
 #include "compaction/caricamento.h"
 #include "scenario/common/posto_testo.h"
 
@@ -14,8 +15,8 @@ std::string n(int64_t v) { return std::to_string(v); }
 
 // The cells that the placement steps give a record, computed as they compute
 // them: only to name the cell in a message and find who holds it.
-int64_t cella_punto(int64_t p) { return static_cast<int64_t>(arrotonda(static_cast<double>(p) / 50.0 + 1.0)); }
-int64_t cella_profilo(int64_t p) { return static_cast<int64_t>(arrotonda(static_cast<double>(p) / 50.0)); }
+int64_t cella_punto(int64_t p) { return static_cast<int64_t>(arrotonda(punto_in_celle(static_cast<double>(p)))); }
+int64_t cella_profilo(int64_t p) { return static_cast<int64_t>(arrotonda(celle_di_metri(static_cast<double>(p)))); }
 
 int32_t valore(const record_letto& r, size_t i) { return i < r.valori.size() ? r.valori[i].numero : 0; }
 
@@ -138,7 +139,7 @@ void riferimento_fuori_griglia(contesto& x) {
   for (const auto& [campo, t] : ultime) {
     const record_letto& r = *t.first;
     for (size_t i = 0; i < 2 && i < r.valori.size(); ++i) {
-      if (r.valori[i].numero % 50 == 0) continue;
+      if (r.valori[i].numero % metri_cella == 0) continue;
       x.d.dove = luogo{sorgente_linea, r.valori[i].inizio};
       x.scrivi(std::string(i == 0 ? "l'inizio" : "il valore chilometrico") + " della progressiva chilometrica «" +
                t.second + "», " + n(r.valori[i].numero) + " m, non è multiplo di 50");
@@ -178,9 +179,10 @@ void curva_errata(contesto& x) {
 void fuori_percorso(contesto& x) {
   const bool stazione = x.r && x.r->specie == specie_record::stazione;
   const int64_t ultima = x.s.ultima_cella;
-  const int64_t limite = 50 * ultima - (stazione ? 800 : 100);
+  const int64_t limite = metri_cella * ultima - (stazione ? 800 : 100);
   const std::string chi = x.r ? std::string(nome_record(x.r->specie)) : std::string("il record");
-  const std::string base = " (percorso di " + n(x.s.voci[84].numero_2) + " m, ultima cella " + n(ultima) + ")";
+  const std::string base =
+      " (percorso di " + n(x.s.voci[record_voce::treno_linea].numero_2) + " m, ultima cella " + n(ultima) + ")";
   if (stazione && x.indice == 2) {
     x.scrivi("la stazione a " + n(x.p) + " m, lunga " + n(valore(*x.r, 2)) +
              " m, avrebbe la sua cella oltre l'ultima cella del percorso" + base);
@@ -362,7 +364,7 @@ std::optional<luogo> record_del_passo(const esami& e, specie_record sp, auto cer
 }
 
 void passo_coerenza(contesto& x) {
-  const int64_t c = x.p / 50;
+  const int64_t c = x.p / metri_cella;
   const std::string dove = "cella " + n(c) + " (" + n(x.p) + " m)";
   const auto inizio = [](const record_letto& r) { return cella_punto(valore(r, 0)); };
   const auto fine = [](const record_letto& r) { return cella_punto(int64_t{valore(r, 0)} + valore(r, 2)); };
@@ -405,17 +407,18 @@ diagnostica diagnostica_codice(const stato_scenario& s, const codice_registrato&
     x.r = t.record;
     x.indice = t.indice;
   }
-  const int32_t v84 = s.voci[84].numero_2;
+  const int32_t lunghezza = s.voci[record_voce::treno_linea].numero_2;
+  const voce& treno = s.voci[record_voce::treno];
   switch (k) {
     case codice::lunghezza_eccessiva:
-      x.scrivi("la lunghezza del percorso, " + n(v84) + " m, deve stare tra 0 e 1000000 m");
+      x.scrivi("la lunghezza del percorso, " + n(lunghezza) + " m, deve stare tra 0 e 1000000 m");
       break;
     case codice::progressiva_fuori_griglia: riferimento_fuori_griglia(x); break;
     case codice::ripetizione_prima:
     case codice::ripetizione_seconda:
       x.scrivi(std::string(k == codice::ripetizione_prima ? "la prima" : "la seconda") +
                " posizione della ripetizione dei segnali, " +
-               n(k == codice::ripetizione_prima ? s.voci[86].numero_1 : s.voci[86].numero_2) +
+               n(k == codice::ripetizione_prima ? treno.numero_1 : treno.numero_2) +
                " m, non è multipla di 50");
       break;
     case codice::ripetizione_codici:

@@ -15,9 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "core/costanti.h"
 #include "core/stato_scenario.h"
 
-inline constexpr double metri_per_cella = 50.0;
+// The cell length in floating point, for the metre of a cell (cell × 50).
+inline constexpr double metri_per_cella = double{metri_cella};
 
 // The kilometric count at route position `posizione`, in metres: the position
 // plus the value of the reference in force, the one of records 81 to 83 with

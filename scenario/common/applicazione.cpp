@@ -1,0 +1,50 @@
+#include "scenario/common/applicazione.h"
+
+#include <CLI/CLI.hpp>
+
+#include "scenario/common/comandi.h"
+
+const char* versione_progetto() { return VERSIONE_PROGETTO; }
+
+namespace {
+
+// Subcommands inherit the formatter, the option group and the help flag of
+// their parent when they are added, so this runs before any of them (only
+// the group of their help flag is set before the group is, hence the loop
+// at the end of componi_applicazione).
+void etichette_italiane(CLI::App& app) {
+  const auto f = app.get_formatter();
+  f->label("Usage", "Uso");
+  f->label("OPTIONS", "OPZIONI");
+  f->label("SUBCOMMAND", "SOTTOCOMANDO");
+  f->label("SUBCOMMANDS", "SOTTOCOMANDI");
+  f->label("Positionals", "Argomenti");
+  f->label("REQUIRED", "OBBLIGATORIO");
+  f->label("TEXT", "TESTO");
+  app.option_defaults()->group("Opzioni");
+  app.set_help_flag("-h,--help", "mostra questo aiuto ed esce");
+}
+
+}  // namespace
+
+void componi_applicazione(CLI::App& app, int* stato) {
+  app.name("scenario");
+  app.description(
+      "scenario: compila la descrizione di una linea e di un servizio nei tre file binari del simulatore.\n"
+      "Guida per gli autori: man scenario, e doc/README.md (installata in share/doc/crea-scenario/).");
+  app.footer("Ogni sottocomando ha il suo --help, con i suoi stati di uscita: 0 riuscito, 1 codice di errore "
+             "registrato (scenario build), 2 interrotto o riga di comando errata.");
+  app.require_subcommand(1);
+  app.allow_windows_style_options(false);
+  etichette_italiane(app);
+  app.set_version_flag("--version", std::string("scenario (crea_scenario) ") + versione_progetto(),
+                       "mostra la versione ed esce");
+  registra_build(app, stato);
+  registra_example(app, stato);
+  registra_inspect(app, stato);
+  registra_plot(app, stato);
+  for (CLI::App* c : app.get_subcommands({})) {
+    c->group("Sottocomandi");
+    c->get_help_ptr()->group("Opzioni");
+  }
+}
