@@ -1,9 +1,12 @@
 #include "format/ispeziona.h"
 
 #include <limits>
+#include <system_error>
+#include <vector>
 
 #include "core/file_nuovo.h"
 #include "core/guasti.h"
+#include "core/insieme_file.h"
 #include "core/nomi_file.h"
 #include "core/costanti.h"
 #include "format/file_binari.h"
@@ -91,11 +94,13 @@ file_scenario leggi_file_scenario(const std::filesystem::path& cartella, const s
   file_scenario nomi;
   nomi.nome_linea = nome_linea;
   nomi.numero_treno = numero_treno;
-  const std::string scenario = leggi_file(cartella / nome_scenario_di(nomi));
-  const std::string celle = leggi_file(cartella / nome_celle_di(nomi));
+  const std::string scenario = leggi_file(cartella / nome_scenario_di(nomi), limite_file_binario);
+  const std::string celle = leggi_file(cartella / nome_celle_di(nomi), limite_file_binario);
   const std::filesystem::path percorso_allineamento = cartella / nome_allineamento_di(nomi);
   std::optional<std::string> allineamento;
-  if (std::filesystem::exists(percorso_allineamento)) allineamento = leggi_file(percorso_allineamento);
+  std::error_code e;
+  if (std::filesystem::symlink_status(percorso_allineamento, e).type() != std::filesystem::file_type::not_found)
+    allineamento = leggi_file(percorso_allineamento, limite_file_binario);
   return decodifica_file_scenario(nome_linea, numero_treno, scenario, celle,
                                   allineamento ? std::optional<std::string_view>(*allineamento) : std::nullopt);
 }
@@ -109,6 +114,9 @@ byte_scenario_completi codifica_file_scenario(const file_scenario& f) {
 }
 
 void scrivi_file_scenario_in(const std::filesystem::path& cartella, const file_scenario& f) {
+  // The names come from the document being written back: they must name files
+  // inside the folder, as those of a build do.
+  if (const std::string d = difetto_identita(f.nome_linea, f.numero_treno); !d.empty()) throw guasto_esecuzione(d);
   const byte_scenario_completi b = codifica_file_scenario(f);
   if (f.tracciato && f.tracciato->ultimo_metro != dimensioni_di(f).ultimo_metro)
     throw guasto_esecuzione(nome_allineamento_di(f) + ": l'allineamento arriva al metro " +
@@ -117,7 +125,9 @@ void scrivi_file_scenario_in(const std::filesystem::path& cartella, const file_s
   // The same checks as on reading: nothing is written that inspect would refuse.
   decodifica_file_scenario(f.nome_linea, f.numero_treno, b.scenario, b.celle,
                            b.allineamento ? std::optional<std::string_view>(*b.allineamento) : std::nullopt);
-  if (b.allineamento) scrivi_file_nuovo(cartella / nome_allineamento_di(f), *b.allineamento);
-  scrivi_file_nuovo(cartella / nome_scenario_di(f), b.scenario);
-  scrivi_file_nuovo(cartella / nome_celle_di(f), b.celle);
+  std::vector<file_insieme> insieme;
+  if (b.allineamento) insieme.push_back({nome_allineamento_di(f), {*b.allineamento}});
+  insieme.push_back({nome_scenario_di(f), {b.scenario}});
+  insieme.push_back({nome_celle_di(f), {b.celle}});
+  scrivi_insieme(cartella, insieme);
 }

@@ -63,8 +63,9 @@ file_scenario leggi_file_scenario(const std::filesystem::path& cartella, const s
 // Throws `guasto_esecuzione` for what no writer can write (an overlong text).
 byte_scenario_completi codifica_file_scenario(const file_scenario& f);
 
-// Writes the files into `cartella`, each safely replacing an earlier one,
-// after checking that they decode (as above) to `f` itself.
+// Writes the files into `cartella` as one set (core/insieme_file.h), after
+// checking that the identity names files inside the folder and that they
+// decode (as above) to `f` itself. The caller holds the folder.
 void scrivi_file_scenario_in(const std::filesystem::path& cartella, const file_scenario& f);
 
 // The names of the three files for the identity of `f`: alignment, scenario, track.

@@ -3,9 +3,11 @@
 #include <CLI/CLI.hpp>
 #include <filesystem>
 #include <iostream>
+#include <system_error>
 
 #include "core/file_nuovo.h"
 #include "core/guasti.h"
+#include "core/insieme_file.h"
 #include "core/nomi_file.h"
 #include "scenario/common/comandi.h"
 #include "format/ispeziona.h"
@@ -26,12 +28,18 @@ struct opzioni_inspect {
 void da_json_a_file(const opzioni_inspect& o) {
   json_scenario j;
   try {
-    j = json_scenario::parse(leggi_file(o.da_json));
+    j = json_scenario::parse(leggi_file(o.da_json, limite_json));
   } catch (const json_scenario::parse_error& e) {
     throw guasto_esecuzione(o.da_json + ": JSON non valido: " + e.what());
   }
   const file_scenario f = da_json(j);
-  std::filesystem::create_directories(o.uscita);
+  std::error_code e;
+  std::filesystem::create_directories(o.uscita, e);
+  for (const std::string& nome : {nome_allineamento_di(f), nome_scenario_di(f), nome_celle_di(f)})
+    if (std::filesystem::equivalent(std::filesystem::path(o.uscita) / nome, o.da_json, e))
+      throw guasto_esecuzione("il file di uscita " + nome + " è il documento JSON da leggere: non lo sovrascrivo");
+  const blocco_cartella blocco(o.uscita);
+  ripristina_cartella(o.uscita);
   scrivi_file_scenario_in(o.uscita, f);
 }
 
@@ -43,6 +51,8 @@ int esegui_inspect(const opzioni_inspect& o) {
       return stato_uscita::riuscita;
     }
     if (o.cartella.empty()) throw guasto_esecuzione("manca la cartella dei file (scenario inspect CARTELLA)");
+    if (const std::string d = difetto_identita(o.linea, o.treno); !d.empty()) throw guasto_esecuzione(d);
+    if (insieme_in_sospeso(o.cartella)) throw guasto_esecuzione(messaggio_insieme_in_sospeso(o.cartella));
     const file_scenario f = leggi_file_scenario(o.cartella, o.linea, o.treno);
     std::cout << (o.json ? testo_json(in_json(f)) : riassunto(f));
     return stato_uscita::riuscita;

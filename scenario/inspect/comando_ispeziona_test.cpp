@@ -2,9 +2,12 @@
 // way back from JSON to the files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "core/file_nuovo.h"
+#include "core/insieme_file.h"
 #include "scenario/common/comandi.h"
 #include "scenario/common/esegui_prova.h"
 #include "scenario/common/scenario_prova.h"
@@ -45,6 +48,54 @@ TEST(ComandoInspect, FileGuastoOAssente) {
   const risposta_comando a = esegui_scenario(lavoro.percorso, {"inspect", "--train", "9999", c.cartella.percorso.string()});
   EXPECT_EQ(a.stato, stato_uscita::interrotta);
   EXPECT_NE(a.errori.find("Corvignasco_Tirlo_9999.sim"), std::string::npos) << a.errori;
+}
+
+// A JSON document names the files it is written back to: names that would
+// leave the folder, or that a build would refuse, write nothing anywhere.
+TEST(ComandoInspect, DaJsonNomiRifiutati) {
+  const costruzione_prova& c = costruzione_incorporata();
+  cartella_prova lavoro;
+  const risposta_comando j = esegui_scenario(lavoro.percorso, {"inspect", "--json", c.cartella.percorso.string()});
+  ASSERT_EQ(j.stato, stato_uscita::riuscita) << j.errori;
+  const nlohmann::json originale = nlohmann::json::parse(j.uscita);
+  const struct {
+    const char* campo;
+    std::string valore;
+    const char* parola;
+  } casi[] = {
+      {"nome_linea", "../../vittima", "può avere solo"},
+      {"nome_linea", "", "non può essere vuoto"},
+      {"nome_linea", "a\x1b", "\\x1B"},
+      {"nome_linea", "CITT\xC3\x80", "può avere solo"},
+      {"numero_treno", "/", "può avere solo"},
+      {"numero_treno", "NUL", "riservato"},
+  };
+  for (const auto& k : casi) {
+    SCOPED_TRACE(k.valore);
+    nlohmann::json d = originale;
+    d[k.campo] = k.valore;
+    cartella_prova w;
+    std::filesystem::create_directories(w.percorso / "a" / "b" / "o");
+    scrivi_file_nuovo(w.percorso / "d.json", d.dump());
+    const risposta_comando r = esegui_scenario(w.percorso / "a" / "b", {"inspect", "--from-json", "../../d.json", "-o", "o"});
+    EXPECT_EQ(r.stato, stato_uscita::interrotta);
+    EXPECT_NE(r.errori.find(k.parola), std::string::npos) << r.errori;
+    EXPECT_TRUE(std::filesystem::is_empty(w.percorso / "a" / "b" / "o"));
+    EXPECT_FALSE(std::filesystem::exists(w.percorso / "vittima_linea.dat"));
+  }
+}
+
+// A set whose replacement a killed build left half done is not shown.
+TEST(ComandoInspect, InsiemeInSospesoRifiutato) {
+  const costruzione_prova& c = costruzione_incorporata();
+  cartella_prova g;
+  scrivi_file_nuovo(g.percorso / "Corvignasco_Tirlo_2604.sim", c.scenario);
+  scrivi_file_nuovo(g.percorso / "Corvignasco_Tirlo_2604.dat", c.celle);
+  scrivi_file_nuovo(g.percorso / nome_giornale, "");
+  const risposta_comando r = esegui_scenario(g.percorso, {"inspect", "."});
+  EXPECT_EQ(r.stato, stato_uscita::interrotta);
+  EXPECT_NE(r.errori.find("una costruzione è stata interrotta"), std::string::npos) << r.errori;
+  EXPECT_TRUE(r.uscita.empty());
 }
 
 }  // namespace

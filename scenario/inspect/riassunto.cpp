@@ -6,6 +6,7 @@
 #include "compaction/costanti_gara.h"
 #include "core/codifica_testo.h"
 #include "scenario/common/elementi_percorso.h"
+#include "scenario/common/posto_testo.h"
 #include "scenario/common/testo_formattato.h"
 
 namespace {
@@ -55,8 +56,8 @@ void sezione_identita(std::string& o, const file_scenario& f) {
   const cella vuota{};
   const cella& prima = f.celle.size() > 1 ? f.celle[1] : vuota;
   o += "\nIdentità e codici\n";
-  o += formatta("  linea (testo del record 85)        %s\n", utf8_da_1252(linea.testo).c_str());
-  o += formatta("  treno (testo del record 86)        %s\n", utf8_da_1252(record(f, record_voce::treno).testo).c_str());
+  o += formatta("  linea (testo del record 85)        %s\n", testo_visibile(linea.testo).c_str());
+  o += formatta("  treno (testo del record 86)        %s\n", testo_visibile(record(f, record_voce::treno).testo).c_str());
   o += formatta("  marcatore (record 85, intero_1)    %d: %s\n", linea.intero_1,
                 esito_confronto(linea.intero_1, marcatore_voce).c_str());
   o += formatta("  codice lungo (record 85, numero_4) %d: %s\n", linea.numero_4,
@@ -108,7 +109,7 @@ void sezione_stazioni(std::string& o, const file_scenario& f) {
     const std::optional<size_t> c = cella_del_record(f.celle, tipo::stazione, r);
     o += formatta("  %3d %4d %9d %9d %9d  %-9s %-9s %5s  %s\n", r, v.tipo_voce, v.numero_1, v.numero_2, v.numero_3,
                   testo_chilometro(chilometro(f.voci, v.numero_3)).c_str(), testo_orario(v.numero_4).c_str(),
-                  c ? std::to_string(*c).c_str() : "-", utf8_da_1252(v.testo).c_str());
+                  c ? std::to_string(*c).c_str() : "-", testo_visibile(v.testo).c_str());
   }
 }
 
@@ -122,7 +123,7 @@ void sezione_cartelli(std::string& o, const file_scenario& f) {
     const double metro = c ? static_cast<double>(*c) * metri_per_cella : 0;
     o += formatta("  %3d  %5s %11s  %-9s %s\n", r, c ? std::to_string(*c).c_str() : "-",
                   c ? formatta("%.0f", metro).c_str() : "-", c ? testo_chilometro(chilometro(f.voci, metro)).c_str() : "-",
-                  utf8_da_1252(record(f, r).testo).c_str());
+                  testo_visibile(record(f, r).testo).c_str());
   }
 }
 

@@ -62,6 +62,7 @@ void scrivi_disegno(const opzioni_plot& o, const file_scenario& f, const std::st
 
 int esegui_plot(const opzioni_plot& o) {
   try {
+    if (const std::string d = difetto_identita(o.linea, o.treno); !d.empty()) throw guasto_esecuzione(d);
     if (insieme_in_sospeso(o.cartella)) throw guasto_esecuzione(messaggio_insieme_in_sospeso(o.cartella));
     const file_scenario f = leggi_file_scenario(o.cartella, o.linea, o.treno);
     controlla_coordinate(f);
