@@ -1,6 +1,8 @@
 #include "scenario/common/diagnostica.h"
 
+#include <algorithm>
 #include <ostream>
+#include <string_view>
 
 #include "compaction/caricamento.h"
 #include "core/codifica_testo.h"
@@ -16,16 +18,28 @@ std::string intestazione(const std::optional<luogo>& dove, const sorgenti& f) {
   return f.nome(dove->sorgente) + ":" + std::to_string(p.riga) + ":" + std::to_string(p.colonna) + ": ";
 }
 
+// Of a line longer than this, only the stretch around the field is shown.
+constexpr size_t prima_del_campo = 40;
+constexpr size_t finestra = 120;
+
 // The source line under a gutter with its number, and a caret with tildes
 // under the field. Tabs before the field are kept so that the caret lines up.
+// A long line is cut around the field, each cut marked with an ellipsis.
 void stampa_riga(std::ostream& out, const luogo& dove, const sorgenti& f) {
   const posto_testo p = trova_posto(f.testo(dove.sorgente), dove.campo);
   const std::string numero = std::to_string(p.riga);
   const std::string margine(numero.size() + 1, ' ');
-  out << ' ' << numero << " | " << testo_visibile(p.testo_riga) << '\n';
-  std::string sotto;
-  for (size_t i = 0; i + 1 < p.colonna && i < p.testo_riga.size(); ++i) sotto += p.testo_riga[i] == '\t' ? '\t' : ' ';
-  out << margine << " | " << sotto << '^' << std::string(p.larghezza - 1, '~') << '\n';
+  const size_t colonna = p.colonna - 1;  // of the field, from 0
+  const size_t da = p.testo_riga.size() > finestra && colonna > prima_del_campo ? colonna - prima_del_campo : 0;
+  const std::string_view pezzo = std::string_view(p.testo_riga).substr(da, finestra);
+  const bool taglio_iniziale = da > 0, taglio_finale = da + pezzo.size() < p.testo_riga.size();
+  out << ' ' << numero << " | " << (taglio_iniziale ? "\xE2\x80\xA6" : "") << testo_visibile(pezzo, finestra)
+      << (taglio_finale ? "\xE2\x80\xA6" : "") << '\n';
+  std::string sotto = taglio_iniziale ? " " : "";
+  for (size_t i = da; i < colonna && i < p.testo_riga.size(); ++i) sotto += p.testo_riga[i] == '\t' ? '\t' : ' ';
+  const size_t spazio = finestra > colonna - da ? finestra - (colonna - da) : 1;
+  const size_t segno = std::max<size_t>(1, std::min(p.larghezza, spazio));
+  out << margine << " | " << sotto << '^' << std::string(segno - 1, '~') << '\n';
 }
 
 nlohmann::json luogo_json(const luogo& dove, const sorgenti& f) {
@@ -33,7 +47,7 @@ nlohmann::json luogo_json(const luogo& dove, const sorgenti& f) {
   return {{"file", f.nome(dove.sorgente)},
           {"riga", p.riga},
           {"colonna", p.colonna},
-          {"testo_riga", utf8_da_1252(p.testo_riga)}};
+          {"testo_riga", testo_visibile(p.testo_riga, finestra)}};
 }
 
 }  // namespace

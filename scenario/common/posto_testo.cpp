@@ -41,8 +41,10 @@ size_t inizio_riga_seguente(std::string_view sorgente, size_t scarto) {
   return lf == std::string_view::npos ? sorgente.size() : lf + 1;
 }
 
-std::string testo_visibile(std::string_view windows_1252) {
+std::string testo_visibile(std::string_view windows_1252, size_t massimo) {
   std::string out;
+  const bool tagliato = windows_1252.size() > massimo;
+  if (tagliato) windows_1252 = windows_1252.substr(0, massimo);
   for (const char c : windows_1252) {
     const auto b = static_cast<unsigned char>(c);
     if ((b < 0x20 && b != '\t') || b == 0x7F)
@@ -52,5 +54,6 @@ std::string testo_visibile(std::string_view windows_1252) {
     else
       out += utf8_da_1252(std::string_view(&c, 1));
   }
+  if (tagliato) out += "\xE2\x80\xA6";  // an ellipsis: the rest is left out
   return out;
 }

@@ -28,5 +28,7 @@ size_t inizio_riga_seguente(std::string_view sorgente, size_t scarto);
 // each control character but the tab as its visible symbol (a lone CR as
 // "␍"), and the bytes that Windows-1252 leaves undefined as "�", so that a
 // quoted field or a source line can neither move the cursor nor vanish. One
-// character stays one character, which keeps a caret under its column.
-std::string testo_visibile(std::string_view windows_1252);
+// character stays one character, which keeps a caret under its column. Of a
+// text longer than `massimo` bytes only the first `massimo` are shown, then an
+// ellipsis: a message never quotes a field whole however long it is.
+std::string testo_visibile(std::string_view windows_1252, size_t massimo = 200);
