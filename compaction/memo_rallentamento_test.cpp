@@ -32,7 +32,7 @@ TEST(MemoRallentamento, RallentamentoCompletoDelServizio) {
   attese[213] = segnata(tipo::fine_rallentamento, 50, 99, 6);
   attese[205] = segnata(tipo::inizio_rallentamento, 50, 99, 6);
   attese[181] = segnata(tipo::avviso_rallentamento, 50, 99, 0);
-  for (int j = 0; j < 4; ++j) attese[180 - j] = segnata(tipo::avvicinamento_rallentamento, j + 1, 99, 0);
+  for (int j = 0; j < 4; ++j) attese[180 - j] = segnata(tipo::avvicinamento_rallentamento, static_cast<int16_t>(j + 1), 99, 0);
   EXPECT_EQ(s.celle, attese);
   EXPECT_EQ(s.codice_errore, 0);
 }

@@ -1,6 +1,7 @@
 #include "compaction/memorizza_percorso.h"
 
 #include <exception>
+#include <new>
 #include <utility>
 
 #include "compaction/codici_gara.h"
@@ -50,6 +51,8 @@ compilazione compila_in_memoria(std::string linea, std::string servizio, bool co
     compila(x.s, f, con_tracciato ? 1 : 0);
   } catch (const errore_fatale& e) {
     x.fatale = e.numero;
+  } catch (const std::bad_alloc&) {
+    x.guasto = "memoria esaurita";
   } catch (const std::exception& e) {
     x.guasto = e.what();
   }

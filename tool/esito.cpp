@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <new>
 
 #include "core/guasti.h"
 #include "core/insieme_file.h"
@@ -20,6 +21,8 @@ esito_costruzione esegui_costruzione(stato_scenario& s) {
     memorizza_percorso(s, 1);
   } catch (const errore_fatale& e) {
     return {uscita::interrotta, e.what()};
+  } catch (const std::bad_alloc&) {
+    return {uscita::interrotta, "Errore di esecuzione: memoria esaurita"};
   } catch (const std::exception& e) {
     return {uscita::interrotta, std::string("Errore di esecuzione: ") + e.what()};
   }

@@ -229,9 +229,9 @@ double disegna_pianta(tela_svg& tela, const file_scenario& f, double alto) {
 
   // The whole alignment, dashed, and over it the route itself up to its
   // length: what lies beyond is the margin of 7000 m of every build.
-  const std::vector<std::pair<double, double>> binario = p.linea(p.primo, p.ultimo);
+  const std::vector<std::pair<double, double>> binario = p.linea(static_cast<double>(p.primo), static_cast<double>(p.ultimo));
   tela.polilinea(binario, "id=\"linea\" fill=\"none\" stroke=\"#90a4ae\" stroke-width=\"1.6\" stroke-dasharray=\"5,4\"");
-  tela.polilinea(p.linea(p.primo, f.voci[record_voce::treno_linea].numero_2),
+  tela.polilinea(p.linea(static_cast<double>(p.primo), f.voci[record_voce::treno_linea].numero_2),
                  "fill=\"none\" stroke=\"#263238\" stroke-width=\"2\" stroke-linejoin=\"round\"");
   ingombri presi;
   for (const auto& [x, y] : binario) presi.prendi({x - 3, y - 3, x + 3, y + 3});
