@@ -41,6 +41,7 @@ void componi_applicazione(CLI::App& app, int* stato) {
                        "mostra la versione ed esce");
   registra_build(app, stato);
   registra_example(app, stato);
+  registra_fmt(app, stato);
   registra_inspect(app, stato);
   registra_plot(app, stato);
   for (CLI::App* c : app.get_subcommands({})) {

@@ -16,5 +16,6 @@ inline constexpr int interrotta = 2;   // a fatal check, an unreadable source or
 
 void registra_build(CLI::App& app, int* stato);
 void registra_example(CLI::App& app, int* stato);
+void registra_fmt(CLI::App& app, int* stato);
 void registra_inspect(CLI::App& app, int* stato);
 void registra_plot(CLI::App& app, int* stato);

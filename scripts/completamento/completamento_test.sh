@@ -20,7 +20,7 @@ touch Nord_linea.txt 'Ovest lontano_linea.txt' Nord_2604-.txt appunti.txt scenar
 
 # Line, then what both shells offer ("-" for nothing), sorted and joined by "|".
 casi=(
-  'scenario |build|example|inspect|plot'
+  'scenario |build|example|fmt|inspect|plot'
   'scenario i|inspect'
   'scenario -|--help|--version|-h'
   # the line description first, with the folders; the service description next
@@ -35,6 +35,9 @@ casi=(
   'scenario build --output=u|uscita'
   'scenario build --route |-'
   'scenario example --|--force|--help|--output'
+  'scenario fmt --|--check|--help|--ripara|--tipo'
+  'scenario fmt --tipo |linea|servizio'
+  'scenario fmt Nord_linea.txt |Nord_2604-.txt|Nord_linea.txt|Ovest lontano_linea.txt|appunti.txt|linee|uscita|vuota'
   'scenario inspect |linee|uscita|vuota'
   'scenario inspect --from-json |linee|scenario.json|uscita|vuota'
   'scenario inspect --f|--from-json'

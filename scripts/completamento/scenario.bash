@@ -28,13 +28,14 @@ _scenario_opzioni() {
     case $1 in
         build) echo "-o --output --route --train --no-alignment --json -h --help" ;;
         example) echo "-o --output --force -h --help" ;;
+        fmt) echo "--check --tipo --ripara -h --help" ;;
         inspect) echo "--route --train --json --from-json -o --output -h --help" ;;
         plot) echo "--route --train -o --output -h --help" ;;
     esac
 }
 _scenario_con_valore() {
     case $1 in
-        -o | --output | --route | --train | --from-json) return 0 ;;
+        -o | --output | --route | --train | --from-json | --tipo) return 0 ;;
     esac
     return 1
 }
@@ -66,6 +67,7 @@ _scenario() {
             plot:-o | plot:--output) _scenario_file "$cur" '*.svg' ;;
             *:-o | *:--output) _scenario_cartella "$cur" ;;
             *:--from-json) _scenario_file "$cur" '*.json' ;;
+            *:--tipo) mapfile -t COMPREPLY < <(compgen -W "linea servizio" -- "$cur") ;;
         esac
         return 0
     fi
@@ -74,7 +76,7 @@ _scenario() {
         if [[ $cur == -* ]]; then
             mapfile -t COMPREPLY < <(compgen -W "-h --help --version" -- "$cur")
         else
-            mapfile -t COMPREPLY < <(compgen -W "build example inspect plot" -- "$cur")
+            mapfile -t COMPREPLY < <(compgen -W "build example fmt inspect plot" -- "$cur")
         fi
         return 0
     fi
@@ -88,6 +90,7 @@ _scenario() {
         build:0) _scenario_file "$cur" '*_linea.txt' ;;
         build:1) _scenario_file "$cur" '*-.txt' ;;
         inspect:0 | plot:0) _scenario_cartella "$cur" ;;
+        fmt:*) _scenario_file "$cur" '*.txt' ;;
         build:* | example:* | inspect:* | plot:*) ;;
         *) _scenario_file "$cur" '*' ;;
     esac

@@ -1,0 +1,91 @@
+// `scenario fmt` through the built executable: --check, the rewrite, the
+// repairs and the exit statuses.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/file_nuovo.h"
+#include "scenario/common/esegui_prova.h"
+#include "test_support/cartella_prova.h"
+
+namespace {
+
+const std::string servizio_storto = "[generale]\r\nvelocita,0,80\r\nvelocita,  1500,135\r\n[fine]\r\n";
+const std::string servizio_canonico = "[generale]\r\nvelocita,    0,  80\r\nvelocita, 1500, 135\r\n[fine]\r\n";
+
+TEST(ComandoFmt, CheckNonCambiaNullaEFormattaSoloQuandoServe) {
+  cartella_prova c;
+  scrivi_file_nuovo(c.percorso / "mio-.txt", servizio_storto);
+  scrivi_file_nuovo(c.percorso / "pronto-.txt", servizio_canonico);
+
+  const risposta_comando controllo = esegui_scenario(c.percorso, {"fmt", "--check", "mio-.txt", "pronto-.txt"});
+  EXPECT_EQ(controllo.stato, 1);
+  EXPECT_NE(controllo.uscita.find("mio-.txt: non è nella forma canonica"), std::string::npos) << controllo.uscita;
+  EXPECT_EQ(controllo.uscita.find("pronto-.txt"), std::string::npos) << controllo.uscita;
+  EXPECT_EQ(leggi_file(c.percorso / "mio-.txt"), servizio_storto);
+
+  EXPECT_EQ(esegui_scenario(c.percorso, {"fmt", "--check", "pronto-.txt"}).stato, 0);
+
+  const auto prima = std::filesystem::last_write_time(c.percorso / "pronto-.txt");
+  const risposta_comando scritto = esegui_scenario(c.percorso, {"fmt", "mio-.txt", "pronto-.txt"});
+  EXPECT_EQ(scritto.stato, 0) << scritto.errori;
+  EXPECT_NE(scritto.uscita.find("mio-.txt: riformattato"), std::string::npos) << scritto.uscita;
+  EXPECT_EQ(leggi_file(c.percorso / "mio-.txt"), servizio_canonico);
+  EXPECT_EQ(std::filesystem::last_write_time(c.percorso / "pronto-.txt"), prima);  // not rewritten
+  EXPECT_EQ(esegui_scenario(c.percorso, {"fmt", "--check", "mio-.txt"}).stato, 0);
+  for (const auto& f : std::filesystem::directory_iterator(c.percorso))
+    EXPECT_NE(f.path().filename().string().front(), '.') << "file temporaneo rimasto: " << f.path();
+}
+
+TEST(ComandoFmt, RiparaSoloSeChiesto) {
+  cartella_prova c;
+  const std::string lf = "\xEF\xBB\xBF[generale]\nvelocita,0,80\ncartello,ciò\n[fine]\n";
+  scrivi_file_nuovo(c.percorso / "a-.txt", lf);
+
+  for (const bool controlla : {true, false}) {
+    const risposta_comando r =
+        controlla ? esegui_scenario(c.percorso, {"fmt", "--check", "a-.txt"}) : esegui_scenario(c.percorso, {"fmt", "a-.txt"});
+    EXPECT_EQ(r.stato, 1);
+    EXPECT_NE(r.errori.find("--ripara"), std::string::npos) << r.errori;
+    EXPECT_NE(r.errori.find("CR LF"), std::string::npos) << r.errori;
+    EXPECT_NE(r.errori.find("BOM"), std::string::npos) << r.errori;
+    EXPECT_NE(r.errori.find("Windows-1252"), std::string::npos) << r.errori;
+    EXPECT_EQ(leggi_file(c.percorso / "a-.txt"), lf);
+  }
+  EXPECT_EQ(esegui_scenario(c.percorso, {"fmt", "--check", "--ripara", "a-.txt"}).stato, 1);
+  EXPECT_EQ(leggi_file(c.percorso / "a-.txt"), lf);
+
+  const risposta_comando r = esegui_scenario(c.percorso, {"fmt", "--ripara", "a-.txt"});
+  EXPECT_EQ(r.stato, 0) << r.errori;
+  EXPECT_NE(r.uscita.find("riparato"), std::string::npos) << r.uscita;
+  EXPECT_EQ(leggi_file(c.percorso / "a-.txt"), "[generale]\r\nvelocita, 0, 80\r\ncartello,ci\xF2\r\n[fine]\r\n");
+  EXPECT_EQ(esegui_scenario(c.percorso, {"fmt", "--check", "a-.txt"}).stato, 0);
+}
+
+TEST(ComandoFmt, StatiDiUscitaDegliErrori) {
+  cartella_prova c;
+  scrivi_file_nuovo(c.percorso / "anonimo.txt", "[generale]\r\nvelocita,0,80\r\n");
+  scrivi_file_nuovo(c.percorso / "nulla.txt", "solo testo\r\n");
+  scrivi_file_nuovo(c.percorso / "cinese-.txt", "[generale]\r\ncartello,\xE4\xB8\xAD\r\n");
+  struct {
+    std::vector<std::string> argomenti;
+    int stato;
+    const char* nelle_errori;
+  } const casi[] = {
+      {{"fmt", "--check", "manca-.txt"}, 2, "manca-.txt"},
+      {{"fmt", "--check", "nulla.txt"}, 2, "--tipo"},
+      {{"fmt", "--check", "--tipo", "treno", "anonimo.txt"}, 2, "--tipo"},
+      {{"fmt", "--check", "--ripara", "cinese-.txt"}, 2, "Windows-1252"},
+      {{"fmt", "--check"}, 2, ""},
+      {{"fmt", "--check", "anonimo.txt"}, 1, ""},  // told a service description by its keys
+      {{"fmt", "--check", "--tipo", "servizio", "anonimo.txt", "manca-.txt"}, 2, "manca-.txt"},
+  };
+  for (const auto& k : casi) {
+    const risposta_comando r = esegui_scenario(c.percorso, k.argomenti);
+    EXPECT_EQ(r.stato, k.stato) << k.argomenti.back() << "\n" << r.errori;
+    EXPECT_NE(r.errori.find(k.nelle_errori), std::string::npos) << r.errori;
+  }
+}
+
+}  // namespace
