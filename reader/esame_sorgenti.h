@@ -34,11 +34,22 @@ struct esame_sorgente {
   std::vector<campo_ignorato> ignorati;
   std::optional<size_t> campo_generale;  // the field holding "[generale]", when there is one
   std::optional<guasto_lettura> guasto;
+  // What lies past the read failure, where the loader never reads: the walk
+  // resumes at the start of the line after the refused field, in the same
+  // section, as often as the reader refuses a field. Kept apart from the
+  // lists above, which hold only what the loader's own walk reaches.
+  std::vector<guasto_lettura> guasti_seguenti;
+  std::vector<record_letto> record_seguenti;
+  std::vector<campo_ignorato> ignorati_seguenti;
 };
 
 // The line description, with curves read as records only when `con_tracciato`.
 esame_sorgente esamina_linea(const std::string& testo, bool con_tracciato);
 esame_sorgente esamina_servizio(const std::string& testo);
+
+// `e` with what lies past its read failure joined to its lists, in file
+// order: for the warnings, which judge the whole text.
+esame_sorgente intero_esame(const esame_sorgente& e);
 
 // The record of `e` that has the field at `campo` (keyword or value), and the
 // index of that value field (-1 for the keyword). Looks into the record in

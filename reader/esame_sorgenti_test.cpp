@@ -47,4 +47,36 @@ TEST(EsameSorgenti, GuastoDelLettore) {
   EXPECT_EQ(e.guasto->in_corso->valori.size(), 1u);
 }
 
+// Past a read failure the walk goes on from the next line, in the same
+// section, and keeps what it finds there apart: further failures, the records
+// after them, keyword fields that no test accepts.
+TEST(EsameSorgenti, OltreIlGuastoRiprendeAllaRigaSeguente) {
+  const esame_sorgente e = esamina_servizio(
+      "[generale]\r\nvelocita, 0, 8x\r\nvelocita, 500, 80\r\nsabia, 3\r\n"
+      "segnale, 900, 1, 4, +0, 0, 0, 0, 0, 0, 0, 0\r\naderenza, 0, 80\r\n[fine]\r\n");
+  ASSERT_TRUE(e.guasto);
+  EXPECT_EQ(e.guasto->in_corso->specie, specie_record::velocita);
+  EXPECT_TRUE(e.record.empty());
+  ASSERT_EQ(e.guasti_seguenti.size(), 1u);
+  EXPECT_EQ(e.guasti_seguenti[0].in_corso->specie, specie_record::segnale);
+  EXPECT_EQ(e.guasti_seguenti[0].in_corso->valori.size(), 3u);
+  ASSERT_EQ(e.record_seguenti.size(), 2u);
+  EXPECT_EQ(e.record_seguenti[0].specie, specie_record::velocita);
+  EXPECT_EQ(e.record_seguenti[1].specie, specie_record::aderenza);
+  const bool sabia = std::any_of(e.ignorati_seguenti.begin(), e.ignorati_seguenti.end(),
+                                 [](const campo_ignorato& i) { return i.testo == "sabia"; });
+  EXPECT_TRUE(sabia);
+  EXPECT_EQ(intero_esame(e).record.size(), 2u);
+
+  // In the general section of the line description.
+  const esame_sorgente l = esamina_linea(
+      "[generale]\r\nlunghezza percorso, 1.000\r\nsfondo uno, 3\r\n[fine]\r\npendenza, 0, 0\r\n[x]\r\n", false);
+  ASSERT_TRUE(l.guasto);
+  ASSERT_EQ(l.record_seguenti.size(), 2u);
+  EXPECT_EQ(l.record_seguenti[0].specie, specie_record::sfondo_uno);
+  EXPECT_EQ(l.record_seguenti[1].specie, specie_record::pendenza);
+  // A failure before the general section ends the walk.
+  EXPECT_TRUE(esamina_servizio("").guasti_seguenti.empty());
+}
+
 }  // namespace

@@ -192,7 +192,7 @@ std::vector<caso_codice> casi_codice() {
        cambia(S, "0,  2,  700,  0,", "0,  2,  700,  256,"),
        25,
        "servizio.txt:12:31",
-       {"256", "campo 4 della stazione", "da 0 a 255"},
+       {"256", "campo «campo_4» del record «stazione»", "un numero intero da 0 a 255"},
        1},
       {"campo_non_numerico",
        L,
@@ -237,6 +237,100 @@ TEST(ComandoBuild, OgniCodiceConPostoEParole) {
     EXPECT_EQ(riga.rfind(k.dove + ": errore ", 0), 0u) << e.errori;
     for (const std::string& p : k.parole) EXPECT_NE(riga.find(p), std::string::npos) << p << " in: " << riga;
   }
+}
+
+// A refused field names its field and record, says what was wanted, and the
+// fix when it is plain.
+TEST(ComandoBuild, CampoRifiutatoConNomeAttesoERimedio) {
+  const std::string& L = linea_prova_build;
+  const std::string& S = servizio_prova_build;
+  const struct {
+    const char* nome;
+    std::string servizio;
+    std::string dove;
+    std::vector<std::string> parole;
+  } casi[] = {
+      {"segno_piu", cambia(S, "1500,   135", "1500,   +135"), "servizio.txt:10:22",
+       {"campo «velocita» del record «velocita»", "un numero intero da 0 a 1277", "togli il «+» e scrivi 135"}},
+      {"punto_migliaia", cambia(S, "velocita,    1500", "velocita,    1.500"), "servizio.txt:10:14",
+       {"campo «posizione» del record «velocita»", "togli il punto delle migliaia e scrivi 1500"}},
+      {"decimali", cambia(S, "1500,   135", "1500,   8.5"), "servizio.txt:10:22", {"«8.5»", "solo numeri interi"}},
+      {"otto_bit", cambia(S, "13900, 12,", "13900, 300,"), "servizio.txt:13:20",
+       {"300", "campo «categoria» del record «stazione»", "un numero intero da 0 a 255"}},
+      {"campo_mancante", cambia(S, "   45,  21,44, 0, ROSDINA", "   45,  21,44, ROSDINA"), "servizio.txt:13:70",
+       {"manca un campo: il record «stazione» ne vuole 17, qui ne ha 16", "«ROSDINA»", "campo «secondi»"}},
+  };
+  for (const auto& k : casi) {
+    SCOPED_TRACE(k.nome);
+    const risposta_comando e = prova_build(L, k.servizio).build();
+    EXPECT_EQ(e.stato, 1) << e.errori;
+    const std::string riga = riga_con(e.errori, ": errore 25: ");
+    EXPECT_EQ(riga.rfind(k.dove + ": errore 25: ", 0), 0u) << e.errori;
+    for (const std::string& p : k.parole) EXPECT_NE(riga.find(p), std::string::npos) << p << " in: " << riga;
+  }
+}
+
+// Past the field that stopped the loader the rest of both files is still
+// judged: each further mistake is an error of its own, without a code, and
+// the stop says what the written files lack. The count closes the output.
+TEST(ComandoBuild, OgniErroreInUnaSolaCorsa) {
+  const std::string& L = linea_prova_build;
+  const std::string& S = servizio_prova_build;
+  const std::string tre = cambia(cambia(cambia(S, "1500,   135", "1500,   l35"), "13900, 12,", "13900, 300,"),
+                                 "segnale,    5200,   1, 4, 0,", "segnale,    5200,   1, 4, +0,");
+  const struct {
+    const char* nome;
+    std::string linea, servizio;
+    std::vector<std::string> righe;  // in this order in the output
+    std::string conteggio;
+  } casi[] = {
+      {"tre_nel_servizio", L, tre,
+       {"servizio.txt:10:22: errore 25: ",
+        "servizio.txt:10:22: nota: la lettura della descrizione del servizio si è fermata qui: i record che seguono "
+        "(2 stazioni, 1 rallentamento, 3 segnali) non sono nei file scritti",
+        "servizio.txt:13:20: errore: ", "fermato alla riga 10 della descrizione del servizio",
+        "servizio.txt:18:27: errore: il campo «s2» del record «segnale» vale «+0»"},
+       "3 errori, 0 avvisi"},
+      {"linea_ferma_servizio_non_letto", cambia(L, "9000,   3", "9000,   3x"),
+       cambia(S, "1500,   135", "1500,   1280"),
+       {"linea.txt:16:20: errore 25: ", "la descrizione del servizio non è stata letta affatto",
+        "servizio.txt:10:22: errore: il campo «velocita» del record «velocita» vale 1280, fuori dai valori ammessi",
+        "prima di leggere quella del servizio"},
+       "2 errori, 0 avvisi"},
+      {"oltre_la_fine_della_lettura", cambia(L, "pendenza,  9000,   3", "pendenza,  99000,   3\npendenza,  99500,   300"), S,
+       {"linea.txt:16:12: errore 15: ", "i record che seguono (1 pendenza, 1 galleria",
+        "linea.txt:17:21: errore: il campo «pendenza» del record «pendenza» vale 300"},
+       "2 errori, 0 avvisi"},
+  };
+  for (const auto& k : casi) {
+    SCOPED_TRACE(k.nome);
+    const risposta_comando e = prova_build(k.linea, k.servizio).build();
+    EXPECT_EQ(e.stato, 1) << e.errori;
+    size_t da = 0;
+    for (const std::string& r : k.righe) {
+      const size_t i = e.errori.find(r, da);
+      EXPECT_NE(i, std::string::npos) << r << " in:\n" << e.errori;
+      if (i != std::string::npos) da = i + r.size();
+    }
+    EXPECT_TRUE(e.errori.ends_with(k.conteggio + "\n")) << e.errori;
+  }
+  // One error and one warning, in the singular.
+  const risposta_comando uno = prova_build(L, cambia(S, "sabbia,", "sabia,")).build();
+  EXPECT_EQ(uno.stato, 0);
+  EXPECT_TRUE(uno.errori.ends_with("0 errori, 1 avviso\n")) << uno.errori;
+  const risposta_comando due = prova_build(L, cambia(S, "1500,   135", "1500,   l35")).build();
+  EXPECT_TRUE(due.errori.ends_with("1 errore, 0 avvisi\n")) << due.errori;
+}
+
+// The tool's own sources, as `scenario example` writes them, build without a
+// single diagnostic.
+TEST(ComandoBuild, EsempioSenzaDiagnostiche) {
+  cartella_prova c;
+  ASSERT_EQ(esegui_scenario(c.percorso, {"example", "-o", "es"}).stato, 0);
+  const risposta_comando e = esegui_scenario(
+      c.percorso, {"build", "es/Corvignasco_Tirlo_linea.txt", "es/Corvignasco_Tirlo_2604-.txt", "-o", "uscita"});
+  EXPECT_EQ(e.stato, 0);
+  EXPECT_EQ(e.errori, "");
 }
 
 // Under a located error stand the source line and a caret under the field.

@@ -7,6 +7,7 @@
 #include "core/arrotonda.h"
 #include "core/costanti.h"
 #include "compaction/caricamento.h"
+#include "scenario/build/campi_errati.h"
 #include "scenario/common/posto_testo.h"
 
 namespace {
@@ -103,7 +104,6 @@ std::string articolata(bool di, const std::string& nome) {
   return (di ? "di " : "da ") + nome;
 }
 std::string da(const std::string& nome) { return articolata(false, nome); }
-std::string di(const std::string& nome) { return articolata(true, nome); }
 
 // Everything a message is made from.
 struct contesto {
@@ -195,7 +195,6 @@ void fuori_percorso(contesto& x) {
   } else {
     x.scrivi(chi + " a " + n(x.p) + " m ha la sua cella fuori dal percorso" + base);
   }
-  x.d.note.push_back({std::nullopt, "la lettura di questo file si ferma qui: i record che seguono non sono letti"});
 }
 
 // ---- Occupied cells ----
@@ -274,20 +273,6 @@ void stazione_iniziale(contesto& x) {
 
 // ---- Run-time failures of the loader ----
 
-// The text of the field at `campo`, as far as the reader took it.
-std::string testo_campo(const std::string& sorgente, size_t campo) {
-  const posto_testo p = trova_posto(sorgente, campo);
-  return testo_visibile(p.testo_riga.substr(std::min(p.colonna - 1, p.testo_riga.size()), p.larghezza));
-}
-
-std::string intervallo(larghezza l) {
-  switch (l) {
-    case larghezza::intero_16: return "da -32768 a 32767";
-    case larghezza::naturale_8: return "da 0 a 255";
-    default: return "da -2147483648 a 2147483647";
-  }
-}
-
 // A record that takes fields from the next line: a note at its keyword.
 void nota_record_corto(contesto& x, const guasto_lettura& g, const std::string& testo, int32_t sorgente) {
   if (!g.in_corso) return;
@@ -299,10 +284,10 @@ void nota_record_corto(contesto& x, const guasto_lettura& g, const std::string& 
         return trova_posto(testo, v.inizio).riga == riga;
       }));
   x.d.note.push_back({luogo{sorgente, r.campo_chiave},
-                      std::string(nome_record(r.specie)) + " comincia qui e ha " +
-                          (sulla_riga == 0   ? std::string("nessun campo")
-                           : sulla_riga == 1 ? std::string("un solo campo")
-                                             : n(static_cast<int64_t>(sulla_riga)) + " campi") +
+                      std::string(nome_record(r.specie)) + " comincia qui e " +
+                          (sulla_riga == 0   ? std::string("non ha alcun campo")
+                           : sulla_riga == 1 ? std::string("ha un solo campo")
+                                             : "ha " + n(static_cast<int64_t>(sulla_riga)) + " campi") +
                           " di valore su questa riga: il lettore ha cercato gli altri nelle righe seguenti"});
 }
 
@@ -312,21 +297,7 @@ bool guasto_del_lettore(contesto& x) {
   if (sorgente == 0 || !es.guasto || es.guasto->campo != x.d.dove->campo) return false;
   const guasto_lettura& g = *es.guasto;
   const std::string& testo = x.e.testi.testo(sorgente);
-  const std::string campo = testo_campo(testo, g.campo);
-  if (g.campo >= testo.size()) {
-    x.scrivi(g.in_corso ? "il file finisce a metà di un record (" + std::string(nome_record(g.in_corso->specie)) +
-                              "): mancano dei campi"
-                        : "il file finisce dove il lettore aspetta ancora un campo");
-  } else if (g.motivo.find("non entra") != std::string::npos && g.bersaglio) {
-    const std::string quale = g.in_corso ? ", campo " + n(static_cast<int64_t>(g.in_corso->valori.size()) + 1) + " " +
-                                               di(nome_record(g.in_corso->specie)) + ","
-                                         : "";
-    x.scrivi("il valore " + campo + quale + " non entra nel suo campo, che va " + intervallo(*g.bersaglio));
-  } else {
-    std::string m = "il campo «" + campo + "» deve essere un numero intero";
-    if (campo.find('\t') != std::string::npos) m += " (una tabulazione non è uno spazio per il lettore)";
-    x.scrivi(m);
-  }
+  x.scrivi(parole_guasto(g, testo));
   nota_record_corto(x, g, testo, sorgente);
   return true;
 }

@@ -5,6 +5,7 @@
 
 #include "core/codici_errore.h"
 #include "scenario/build/avvisi.h"
+#include "scenario/build/dopo_arresto.h"
 #include "scenario/common/comandi.h"
 #include "reader/esame_sorgenti.h"
 #include "scenario/build/messaggi.h"
@@ -81,7 +82,16 @@ void errori(rapporto& p, const risultato_costruzione& x, const esami& e) {
     d.push_back(diagnostica_codice(x.s, c, e));
     ultimo = &c;
   }
+  const arresti a = trova_arresti(x.s);
+  if (a.codice)
+    for (diagnostica& y : d)
+      if (y.codice == a.codice->codice && y.dove && y.dove->sorgente == a.codice->sorgente &&
+          y.dove->campo == a.codice->campo) {
+        y.note.push_back(nota_arresto(a, e));
+        break;
+      }
   for (diagnostica& y : d) p.diagnostiche.push_back(std::move(y));
+  for (diagnostica& y : diagnostiche_dopo_arresto(a, e)) p.diagnostiche.push_back(std::move(y));
   if (x.fatale) p.diagnostiche.push_back(diagnostica_fatale(x.s, *x.fatale, e));
 }
 
@@ -94,9 +104,11 @@ rapporto componi_rapporto(const risultato_costruzione& x, const richiesta_costru
   if (x.avviata) {
     const esame_sorgente linea = esamina_linea(x.testo_linea, r.con_tracciato);
     const esame_sorgente servizio = esamina_servizio(x.testo_servizio);
-    aggiungi_avvisi(p, avvisi_linea(x.testo_linea, linea), sorgente_linea);
-    std::vector<avviso> del_servizio = avvisi_servizio(x.testo_servizio, servizio);
-    for (avviso& a : avvisi_incrociati(x.testo_linea, linea, servizio)) del_servizio.push_back(std::move(a));
+    // The warnings judge the whole text, past a read failure too.
+    const esame_sorgente tutta_linea = intero_esame(linea), tutto_servizio = intero_esame(servizio);
+    aggiungi_avvisi(p, avvisi_linea(x.testo_linea, tutta_linea), sorgente_linea);
+    std::vector<avviso> del_servizio = avvisi_servizio(x.testo_servizio, tutto_servizio);
+    for (avviso& a : avvisi_incrociati(x.testo_linea, tutta_linea, tutto_servizio)) del_servizio.push_back(std::move(a));
     std::stable_sort(del_servizio.begin(), del_servizio.end(),
                      [](const avviso& a, const avviso& b) { return a.campo < b.campo; });
     aggiungi_avvisi(p, del_servizio, sorgente_servizio);
@@ -110,6 +122,14 @@ rapporto componi_rapporto(const risultato_costruzione& x, const richiesta_costru
   return p;
 }
 
+std::string conteggio(const rapporto& r) {
+  size_t errori = 0, avvisi = 0;
+  for (const diagnostica& d : r.diagnostiche) ++(d.livello == gravita::errore ? errori : avvisi);
+  if (errori + avvisi == 0) return "";
+  return std::to_string(errori) + (errori == 1 ? " errore, " : " errori, ") + std::to_string(avvisi) +
+         (avvisi == 1 ? " avviso" : " avvisi");
+}
+
 void stampa_rapporto(std::ostream& out, std::ostream& err, const rapporto& r) {
   for (const diagnostica& d : r.diagnostiche) stampa(err, d, r.testi);
   for (const std::string& f : r.scritti) out << "scritto: " << f << '\n';
@@ -120,6 +140,7 @@ void stampa_rapporto(std::ostream& out, std::ostream& err, const rapporto& r) {
   if (r.stato == stato_uscita::interrotta)
     err << (r.scritti.empty() ? "scenario: nessun file binario scritto\n"
                               : "scenario: costruzione interrotta: scritti soltanto i file elencati\n");
+  if (const std::string c = conteggio(r); !c.empty()) err << c << '\n';
 }
 
 void stampa_json(std::ostream& out, const rapporto& r) {

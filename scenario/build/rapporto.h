@@ -23,8 +23,11 @@ struct rapporto {
 // `nome_linea` and `nome_servizio` are the sources as the author named them.
 rapporto componi_rapporto(const risultato_costruzione& x, const richiesta_costruzione& r);
 
-// Diagnostics and the closing words to `err`, the files written to `out`.
+// Diagnostics, the closing words and the count to `err`, the files written to `out`.
 void stampa_rapporto(std::ostream& out, std::ostream& err, const rapporto& r);
+
+// "2 errori, 3 avvisi"; "" when there is no diagnostic.
+std::string conteggio(const rapporto& r);
 
 // One JSON document: stato, codice_errore, file_scritti, diagnostiche.
 void stampa_json(std::ostream& out, const rapporto& r);
