@@ -6,6 +6,13 @@
 
 namespace {
 
+// Keyword fields that no test accepts are kept up to this many in each list,
+// and so are the read failures past the first: a source of nothing but such
+// fields (up to the 4 MiB a source may hold) must not take memory many times
+// its size, and no author reads more diagnostics than this.
+constexpr size_t massimo_ignorati = 10000;
+constexpr size_t massimo_guasti_seguenti = 1000;
+
 // Keeps every record whole and every keyword field that no test accepted;
 // past the first read failure, into the lists of what lies beyond it.
 struct raccolta : gestore_record {
@@ -26,7 +33,8 @@ struct raccolta : gestore_record {
       if (valori_curva > 0) i.curva_non_letta = true, --valori_curva;
       if (e_curva(i.testo)) i.curva_non_letta = true, valori_curva = 2;
     }
-    (oltre ? e.ignorati_seguenti : e.ignorati).push_back(std::move(i));
+    std::vector<campo_ignorato>& lista = oltre ? e.ignorati_seguenti : e.ignorati;
+    if (lista.size() < massimo_ignorati) lista.push_back(std::move(i));
   }
 };
 
@@ -61,10 +69,12 @@ esame_sorgente esamina(const std::string& testo, bool con_tracciato, F cammina) 
     } catch (const errore_lettura& x) {
       guasto_lettura g = guasto_di(x, c);
       const size_t campo = g.campo;
-      if (r.oltre)
+      if (!r.oltre)
+        r.e.guasto = std::move(g);
+      else if (r.e.guasti_seguenti.size() < massimo_guasti_seguenti)
         r.e.guasti_seguenti.push_back(std::move(g));
       else
-        r.e.guasto = std::move(g);
+        break;  // enough said about this file
       // Before the general section there is nothing to resume. Else the walk
       // goes on at the start of the next line: a record abandoned in its
       // middle loses the fields after the refused one, and its line's rest.
