@@ -18,6 +18,7 @@ struct opzioni_build {
   std::string numero_treno = numero_treno_scenario;
   bool senza_tracciato = false;
   bool json = false;
+  bool rigoroso = false;
 };
 
 int esegui_build(const opzioni_build& o) {
@@ -28,7 +29,7 @@ int esegui_build(const opzioni_build& o) {
   r.nome_linea = o.nome_linea;
   r.numero_treno = o.numero_treno;
   r.con_tracciato = !o.senza_tracciato;
-  const rapporto p = componi_rapporto(costruisci(r), r);
+  const rapporto p = costruisci_rapporto(r, o.rigoroso);
   if (o.json)
     stampa_json(std::cout, p);
   else
@@ -39,7 +40,8 @@ int esegui_build(const opzioni_build& o) {
 constexpr const char* stati_uscita =
     "Stato di uscita:\n"
     "  0  la costruzione non ha registrato alcun codice di errore\n"
-    "  1  la costruzione ha registrato un codice di errore: i file binari sono scritti comunque\n"
+    "  1  la costruzione ha registrato un codice di errore: i file binari sono scritti comunque;\n"
+    "     con --strict, anche un avviso: allora nessun file è scritto\n"
     "  2  un controllo fatale, una sorgente illeggibile, una cartella di uscita non scrivibile,\n"
     "     una linea senza celle o un altro guasto; anche una riga di comando errata\n"
     "Guida per gli autori: doc/README.md";
@@ -57,6 +59,7 @@ void registra_build(CLI::App& app, int* stato) {
   c->add_option("--train", o->numero_treno, "numero del treno, che forma i nomi dei file")->capture_default_str();
   c->add_flag("--no-alignment", o->senza_tracciato, "non calcola il tracciato e non scrive il file di allineamento");
   c->add_flag("--json", o->json, "scrive il risultato come un documento JSON sull'uscita standard");
+  c->add_flag("--strict", o->rigoroso, "un avviso fa fallire la costruzione prima che alcun file sia scritto");
   c->footer(stati_uscita);
   c->callback([o, stato] { *stato = esegui_build(*o); });
 }

@@ -59,32 +59,55 @@ void scrivi_uscite(risultato_costruzione& x, const richiesta_costruzione& r) {
   for (const std::string& nome : scrivi_file_binari(x.s)) x.scritti.push_back(r.uscita / nome);
 }
 
-void esegui(risultato_costruzione& x, const richiesta_costruzione& r) {
+// The output folder made, and no output file one of the sources.
+void prepara(const richiesta_costruzione& r) {
+  stato_scenario s;
+  s.nome_linea = r.nome_linea;
+  s.numero_treno = r.numero_treno;
+  const std::vector<std::string> nomi = nomi_uscita(s, r.con_tracciato);
+  prepara_uscita(r.uscita);
+  controlla_sovrapposizioni(r, nomi);
+}
+
+void compila(risultato_costruzione& x, const richiesta_costruzione& r) {
   if (const std::string d = difetto_identita(r.nome_linea, r.numero_treno); !d.empty()) throw guasto_esecuzione(d);
   x.testo_linea = leggi_sorgente(r.linea);
   x.testo_servizio = leggi_sorgente(r.servizio);
   x.s.nome_linea = r.nome_linea;
   x.s.numero_treno = r.numero_treno;
-  const std::vector<std::string> nomi = nomi_uscita(x.s, r.con_tracciato);
-  prepara_uscita(r.uscita);
-  controlla_sovrapposizioni(r, nomi);
+  if (r.scrivi) prepara(r);
 
   x.avviata = true;
   compilazione c = compila_in_memoria(x.testo_linea, x.testo_servizio, r.con_tracciato, r.nome_linea, r.numero_treno);
   x.s = std::move(c.s);
   x.fatale = c.fatale;
   if (c.guasto) throw guasto_esecuzione(*c.guasto);
-  if (!x.fatale) scrivi_uscite(x, r);
 }
 
 }  // namespace
 
-risultato_costruzione costruisci(const richiesta_costruzione& r) {
+risultato_costruzione compila_richiesta(const richiesta_costruzione& r) {
   risultato_costruzione x;
   try {
-    esegui(x, r);
+    compila(x, r);
   } catch (const std::exception& e) {
     x.guasto = e.what();
   }
+  return x;
+}
+
+void scrivi_costruzione(risultato_costruzione& x, const richiesta_costruzione& r) {
+  if (!r.scrivi || !x.avviata || x.guasto || x.fatale) return;
+  try {
+    prepara(r);
+    scrivi_uscite(x, r);
+  } catch (const std::exception& e) {
+    x.guasto = e.what();
+  }
+}
+
+risultato_costruzione costruisci(const richiesta_costruzione& r) {
+  risultato_costruzione x = compila_richiesta(r);
+  scrivi_costruzione(x, r);
   return x;
 }

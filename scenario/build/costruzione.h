@@ -19,6 +19,7 @@ struct richiesta_costruzione {
   std::string nome_linea = nome_linea_scenario;
   std::string numero_treno = numero_treno_scenario;
   bool con_tracciato = true;  // false: no alignment, no alignment file
+  bool scrivi = true;         // false: the output folder is neither needed, made nor written
 };
 
 struct risultato_costruzione {
@@ -37,3 +38,12 @@ struct risultato_costruzione {
 // written; a fatal check leaves `fatale` set and nothing written; a failure
 // while writing into the output folder keeps the files written before it.
 risultato_costruzione costruisci(const richiesta_costruzione& r);
+
+// `costruisci` in two steps, for a caller that judges the build before any
+// file is written: `compila_richiesta` does all but the writing (it makes and
+// checks the output folder first only when `r.scrivi`, as `costruisci` does);
+// `scrivi_costruzione`, when `r.scrivi` and the build has neither `guasto` nor
+// `fatale`, makes and checks the output folder (again) and writes the files,
+// a failure leaving `guasto` set. Neither throws.
+risultato_costruzione compila_richiesta(const richiesta_costruzione& r);
+void scrivi_costruzione(risultato_costruzione& x, const richiesta_costruzione& r);

@@ -122,6 +122,41 @@ rapporto componi_rapporto(const risultato_costruzione& x, const richiesta_costru
   return p;
 }
 
+rapporto costruisci_rapporto(const richiesta_costruzione& r, bool rigoroso) {
+  if (!rigoroso) {
+    rapporto p = componi_rapporto(costruisci(r), r);
+    p.prova = !r.scrivi;
+    return p;
+  }
+  // Nothing is made or written before the warnings are known.
+  richiesta_costruzione senza_scrivere = r;
+  senza_scrivere.scrivi = false;
+  risultato_costruzione x = compila_richiesta(senza_scrivere);
+  rapporto p = componi_rapporto(x, r);
+  p.prova = !r.scrivi;
+  p.rigoroso = true;
+  if (p.stato == stato_uscita::interrotta) return p;
+  if (const size_t n = avvisi(p); n > 0) {
+    p.avvisi_rigidi = n;
+    p.stato = stato_uscita::codice;
+    return p;
+  }
+  // Writing adds only the files written and, when it fails, a run-time
+  // failure, which comes last among the diagnostics as in `componi_rapporto`.
+  scrivi_costruzione(x, r);
+  for (const auto& f : x.scritti) p.scritti.push_back(f.string());
+  if (x.guasto) {
+    p.diagnostiche.push_back(guasto(*x.guasto));
+    p.stato = stato_uscita::interrotta;
+  }
+  return p;
+}
+
+size_t avvisi(const rapporto& r) {
+  return static_cast<size_t>(std::count_if(r.diagnostiche.begin(), r.diagnostiche.end(),
+                                           [](const diagnostica& d) { return d.livello == gravita::avviso; }));
+}
+
 std::string conteggio(const rapporto& r) {
   size_t errori = 0, avvisi = 0;
   for (const diagnostica& d : r.diagnostiche) ++(d.livello == gravita::errore ? errori : avvisi);
@@ -133,10 +168,21 @@ std::string conteggio(const rapporto& r) {
 void stampa_rapporto(std::ostream& out, std::ostream& err, const rapporto& r) {
   for (const diagnostica& d : r.diagnostiche) stampa(err, d, r.testi);
   for (const std::string& f : r.scritti) out << "scritto: " << f << '\n';
-  if (r.stato == stato_uscita::codice)
-    err << "scenario: la costruzione ha registrato il codice di errore " << r.codice
-        << ": i file binari sono stati scritti comunque, come li scrive lo strumento, ma non contengono tutto "
-           "quello che le sorgenti descrivono\n";
+  if (r.stato == stato_uscita::codice && r.codice != codice::nessuno) {
+    err << "scenario: la costruzione ha registrato il codice di errore " << r.codice;
+    if (r.prova)
+      err << ": i file binari, che scenario check non scrive, non conterrebbero tutto quello che le sorgenti "
+             "descrivono\n";
+    else if (r.avvisi_rigidi > 0)
+      err << '\n';
+    else
+      err << ": i file binari sono stati scritti comunque, come li scrive lo strumento, ma non contengono tutto "
+             "quello che le sorgenti descrivono\n";
+  }
+  if (r.avvisi_rigidi > 0)
+    err << "scenario: --strict: " << r.avvisi_rigidi
+        << (r.avvisi_rigidi == 1 ? " avviso fa fallire la costruzione" : " avvisi fanno fallire la costruzione")
+        << "; nessun file scritto\n";
   if (r.stato == stato_uscita::interrotta)
     err << (r.scritti.empty() ? "scenario: nessun file binario scritto\n"
                               : "scenario: costruzione interrotta: scritti soltanto i file elencati\n");
@@ -148,6 +194,7 @@ void stampa_json(std::ostream& out, const rapporto& r) {
   j["stato"] = r.stato;
   j["codice_errore"] = r.codice;
   j["file_scritti"] = r.scritti;
+  if (r.rigoroso) j["avvisi_rigidi"] = r.avvisi_rigidi;
   nlohmann::json d = nlohmann::json::array();
   for (const diagnostica& x : r.diagnostiche) d.push_back(in_json(x, r.testi));
   j["diagnostiche"] = std::move(d);

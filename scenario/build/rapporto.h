@@ -18,10 +18,22 @@ struct rapporto {
   std::vector<diagnostica> diagnostiche;  // warnings in file order, then errors
   std::vector<std::string> scritti;       // paths of the binary files written
   sorgenti testi;
+  bool prova = false;        // scenario check: the build writes nothing
+  bool rigoroso = false;     // --strict: a warning fails the run
+  size_t avvisi_rigidi = 0;  // --strict: the warnings that failed it, before anything was written
 };
 
 // `nome_linea` and `nome_servizio` are the sources as the author named them.
 rapporto componi_rapporto(const risultato_costruzione& x, const richiesta_costruzione& r);
+
+// The build of `r` and its report, as `scenario build` and `scenario check`
+// give them. With `rigoroso`, the report is composed before anything is
+// written, and a warning in a build that is not interrupted fails it: status
+// 1, no file written, `avvisi_rigidi` set.
+rapporto costruisci_rapporto(const richiesta_costruzione& r, bool rigoroso);
+
+// The warnings among the diagnostics.
+size_t avvisi(const rapporto& r);
 
 // Diagnostics, the closing words and the count to `err`, the files written to `out`.
 void stampa_rapporto(std::ostream& out, std::ostream& err, const rapporto& r);

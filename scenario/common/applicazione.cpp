@@ -33,13 +33,14 @@ void componi_applicazione(CLI::App& app, int* stato) {
       "scenario: compila la descrizione di una linea e di un servizio nei tre file binari del simulatore.\n"
       "Guida per gli autori: man scenario, e doc/README.md (installata in share/doc/crea-scenario/).");
   app.footer("Ogni sottocomando ha il suo --help, con i suoi stati di uscita: 0 riuscito, 1 codice di errore "
-             "registrato (scenario build), 2 interrotto o riga di comando errata.");
+             "registrato (scenario build e check; con --strict anche un avviso), 2 interrotto o riga di comando errata.");
   app.require_subcommand(1);
   app.allow_windows_style_options(false);
   etichette_italiane(app);
   app.set_version_flag("--version", std::string("scenario (crea_scenario) ") + versione_progetto(),
                        "mostra la versione ed esce");
   registra_build(app, stato);
+  registra_check(app, stato);
   registra_example(app, stato);
   registra_fmt(app, stato);
   registra_inspect(app, stato);

@@ -15,6 +15,7 @@ inline constexpr int interrotta = 2;   // a fatal check, an unreadable source or
 }  // namespace stato_uscita
 
 void registra_build(CLI::App& app, int* stato);
+void registra_check(CLI::App& app, int* stato);
 void registra_example(CLI::App& app, int* stato);
 void registra_fmt(CLI::App& app, int* stato);
 void registra_inspect(CLI::App& app, int* stato);

@@ -20,7 +20,7 @@ touch Nord_linea.txt 'Ovest lontano_linea.txt' Nord_2604-.txt appunti.txt scenar
 
 # Line, then what both shells offer ("-" for nothing), sorted and joined by "|".
 casi=(
-  'scenario |build|example|fmt|inspect|plot'
+  'scenario |build|check|example|fmt|inspect|plot'
   'scenario i|inspect'
   'scenario -|--help|--version|-h'
   # the line description first, with the folders; the service description next
@@ -30,7 +30,9 @@ casi=(
   'scenario build --route Mia -o uscita Nord_linea.txt |Nord_2604-.txt|linee|uscita|vuota'
   # a folder with no file of the kind: every file
   'scenario build vuota/|altro.txt|sotto'
-  'scenario build --|--help|--json|--no-alignment|--output|--route|--train'
+  'scenario build --|--help|--json|--no-alignment|--output|--route|--strict|--train'
+  'scenario check --|--help|--json|--no-alignment|--route|--strict|--train'
+  'scenario check Nord_linea.txt |Nord_2604-.txt|linee|uscita|vuota'
   'scenario build -o |linee|uscita|vuota'
   'scenario build --output=u|uscita'
   'scenario build --route |-'

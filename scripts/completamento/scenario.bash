@@ -26,7 +26,8 @@ _scenario_cartella() {
 # The options of subcommand `$1`, and among them those that take a value.
 _scenario_opzioni() {
     case $1 in
-        build) echo "-o --output --route --train --no-alignment --json -h --help" ;;
+        build) echo "-o --output --route --train --no-alignment --json --strict -h --help" ;;
+        check) echo "--route --train --no-alignment --json --strict -h --help" ;;
         example) echo "-o --output --force -h --help" ;;
         fmt) echo "--check --tipo --ripara -h --help" ;;
         inspect) echo "--route --train --json --from-json -o --output -h --help" ;;
@@ -76,7 +77,7 @@ _scenario() {
         if [[ $cur == -* ]]; then
             mapfile -t COMPREPLY < <(compgen -W "-h --help --version" -- "$cur")
         else
-            mapfile -t COMPREPLY < <(compgen -W "build example fmt inspect plot" -- "$cur")
+            mapfile -t COMPREPLY < <(compgen -W "build check example fmt inspect plot" -- "$cur")
         fi
         return 0
     fi
@@ -87,11 +88,11 @@ _scenario() {
     fi
 
     case $sotto:$posizionali in
-        build:0) _scenario_file "$cur" '*_linea.txt' ;;
-        build:1) _scenario_file "$cur" '*-.txt' ;;
+        build:0 | check:0) _scenario_file "$cur" '*_linea.txt' ;;
+        build:1 | check:1) _scenario_file "$cur" '*-.txt' ;;
         inspect:0 | plot:0) _scenario_cartella "$cur" ;;
         fmt:*) _scenario_file "$cur" '*.txt' ;;
-        build:* | example:* | inspect:* | plot:*) ;;
+        build:* | check:* | example:* | inspect:* | plot:*) ;;
         *) _scenario_file "$cur" '*' ;;
     esac
     return 0
