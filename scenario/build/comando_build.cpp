@@ -1,5 +1,7 @@
 // `scenario build LINEA SERVIZIO`: compiles an author's two sources into the
-// three binary files, with located diagnostics.
+// three binary files, with located diagnostics; and `scenario check`, the same
+// build and the same diagnostics and exit status without writing anything (no
+// output folder is needed, made or written).
 #include <CLI/CLI.hpp>
 #include <iostream>
 #include <memory>
@@ -19,6 +21,7 @@ struct opzioni_build {
   bool senza_tracciato = false;
   bool json = false;
   bool rigoroso = false;
+  bool scrivi = true;  // false for check
 };
 
 int esegui_build(const opzioni_build& o) {
@@ -29,6 +32,7 @@ int esegui_build(const opzioni_build& o) {
   r.nome_linea = o.nome_linea;
   r.numero_treno = o.numero_treno;
   r.con_tracciato = !o.senza_tracciato;
+  r.scrivi = o.scrivi;
   const rapporto p = costruisci_rapporto(r, o.rigoroso);
   if (o.json)
     stampa_json(std::cout, p);
@@ -36,6 +40,14 @@ int esegui_build(const opzioni_build& o) {
     stampa_rapporto(std::cout, std::cerr, p);
   return p.stato;
 }
+
+constexpr const char* stati_uscita_check =
+    "Stato di uscita:\n"
+    "  0  la costruzione non registrerebbe alcun codice di errore\n"
+    "  1  la costruzione registrerebbe un codice di errore; con --strict, anche un avviso\n"
+    "  2  un controllo fatale, una sorgente illeggibile, una linea senza celle o un altro guasto;\n"
+    "     anche una riga di comando errata\n"
+    "Nessun file è scritto. Guida per gli autori: doc/README.md";
 
 constexpr const char* stati_uscita =
     "Stato di uscita:\n"
@@ -48,18 +60,37 @@ constexpr const char* stati_uscita =
 
 }  // namespace
 
+namespace {
+
+// The sources and the options that build and check share.
+void opzioni_sorgenti(CLI::App* c, opzioni_build& o) {
+  c->add_option("LINEA", o.linea, "la descrizione della linea")->required();
+  c->add_option("SERVIZIO", o.servizio, "la descrizione del servizio")->required();
+  c->add_option("--route", o.nome_linea, "nome della linea, che forma i nomi dei file")->capture_default_str();
+  c->add_option("--train", o.numero_treno, "numero del treno, che forma i nomi dei file")->capture_default_str();
+  c->add_flag("--no-alignment", o.senza_tracciato, "non calcola il tracciato e non scrive il file di allineamento");
+  c->add_flag("--json", o.json, "scrive il risultato come un documento JSON sull'uscita standard");
+  c->add_flag("--strict", o.rigoroso, "un avviso fa fallire la costruzione prima che alcun file sia scritto");
+}
+
+}  // namespace
+
 void registra_build(CLI::App& app, int* stato) {
   auto o = std::make_shared<opzioni_build>();
   CLI::App* c = app.add_subcommand(
       "build", "compila una descrizione della linea e una del servizio nei tre file binari del simulatore");
-  c->add_option("LINEA", o->linea, "la descrizione della linea")->required();
-  c->add_option("SERVIZIO", o->servizio, "la descrizione del servizio")->required();
+  opzioni_sorgenti(c, *o);
   c->add_option("-o,--output", o->uscita, "cartella dei file binari, creata se manca")->capture_default_str();
-  c->add_option("--route", o->nome_linea, "nome della linea, che forma i nomi dei file")->capture_default_str();
-  c->add_option("--train", o->numero_treno, "numero del treno, che forma i nomi dei file")->capture_default_str();
-  c->add_flag("--no-alignment", o->senza_tracciato, "non calcola il tracciato e non scrive il file di allineamento");
-  c->add_flag("--json", o->json, "scrive il risultato come un documento JSON sull'uscita standard");
-  c->add_flag("--strict", o->rigoroso, "un avviso fa fallire la costruzione prima che alcun file sia scritto");
   c->footer(stati_uscita);
+  c->callback([o, stato] { *stato = esegui_build(*o); });
+}
+
+void registra_check(CLI::App& app, int* stato) {
+  auto o = std::make_shared<opzioni_build>();
+  o->scrivi = false;
+  CLI::App* c = app.add_subcommand(
+      "check", "controlla le due descrizioni come scenario build, con le stesse diagnostiche, senza scrivere file");
+  opzioni_sorgenti(c, *o);
+  c->footer(stati_uscita_check);
   c->callback([o, stato] { *stato = esegui_build(*o); });
 }
