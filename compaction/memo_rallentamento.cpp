@@ -23,16 +23,20 @@ celle_rallentamento calcola_celle(int32_t x, int32_t l) {
 }
 
 // The code that refuses the restriction before anything is written, or 0.
+// Each cell is tested where it is first needed, in the order warning, start,
+// end: a cell outside the route (a long `l` running past the last cell, a
+// negative one ending below cell 0, a start before the route) is refused as
+// lying outside it (code 15), a cell taken with its own code, whichever of
+// the cells comes first.
 int32_t rifiuto(const stato_scenario& s, const celle_rallentamento& c, bool avviso) {
-  // A restriction running past the last cell (long `l`), ending below cell 0
-  // (negative `l`) or starting before the route (x below -75) is refused as
-  // lying outside the route.
-  if ((avviso && !in_celle(s, c.avviso)) || !in_celle(s, c.inizio) || !in_celle(s, c.fine))
-    return codice::fuori_percorso;
-  if (avviso && !libera(s.celle[static_cast<size_t>(c.avviso)])) return codice::avviso_occupato;
-  if (!libera(s.celle[static_cast<size_t>(c.inizio)])) return codice::inizio_occupato;
-  if (!libera(s.celle[static_cast<size_t>(c.fine)])) return codice::fine_occupata;
-  return codice::nessuno;
+  const auto prova = [&s](int32_t i, int32_t occupata) {
+    if (!in_celle(s, i)) return codice::fuori_percorso;
+    return libera(s.celle[static_cast<size_t>(i)]) ? codice::nessuno : occupata;
+  };
+  if (avviso)
+    if (const int32_t r = prova(c.avviso, codice::avviso_occupato); r != codice::nessuno) return r;
+  if (const int32_t r = prova(c.inizio, codice::inizio_occupato); r != codice::nessuno) return r;
+  return prova(c.fine, codice::fine_occupata);
 }
 
 void segna(cella& c, uint8_t tipo_segno, int32_t v, int32_t d_v) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "core/codici_errore.h"
@@ -117,6 +118,15 @@ TEST(MemoRallentamento, CelleFuoriDalPercorso) {
     EXPECT_FALSE(memo_rallentamento(s, k.x, 50, k.l, 0, 1, 0)) << k.x << " " << k.l;
     EXPECT_EQ(s.codice_errore, codice::fuori_percorso);
     EXPECT_EQ(s.celle, percorso_prova(400).celle);
+  }
+  // Each cell is tested where it is first needed: a warning or start cell
+  // that is taken is refused as taken, though the end lies beyond the route.
+  for (const auto& [occupata, atteso] : {std::pair{181, codice::avviso_occupato},
+                                             std::pair{205, codice::inizio_occupato}}) {
+    stato_scenario t = percorso_prova(400);
+    t.celle[static_cast<size_t>(occupata)].tipo_cella = tipo::cartello;
+    EXPECT_FALSE(memo_rallentamento(t, 10200, 50, 10000, 0, 1, 0));
+    EXPECT_EQ(t.codice_errore, atteso) << occupata;
   }
   stato_scenario s = percorso_prova(400);
   EXPECT_TRUE(memo_rallentamento(s, 10200, 50, 9800 - 50, 0, 1, 0));  // end exactly in cell 400
