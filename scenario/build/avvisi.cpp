@@ -250,6 +250,88 @@ std::optional<int64_t> cella_stazione(const record_letto& r) {
   }
 }
 
+// ---- Text in UTF-8 ----
+
+// The length of a well-formed UTF-8 sequence of two to four bytes at `i`, or 0.
+size_t sequenza_utf8(std::string_view t, size_t i) {
+  const auto b = [&](size_t k) { return static_cast<unsigned char>(t[k]); };
+  const unsigned char c = b(i);
+  const size_t n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+  if (n == 0 || i + n > t.size()) return 0;
+  for (size_t k = 1; k < n; ++k)
+    if (b(i + k) < 0x80 || b(i + k) > 0xBF) return 0;
+  return n;
+}
+
+// A BOM at the start, and the first stretch of UTF-8 text: once each, since
+// an editor that saves one such character saves them all so.
+void testo_utf8(const std::string& testo, std::vector<avviso>& out) {
+  if (testo.starts_with("\xEF\xBB\xBF"))
+    out.push_back({tipo_avviso::testo_utf8, 0,
+                   "il file comincia con un BOM UTF-8 (i byte EF BB BF): il lettore li prende per parte del primo "
+                   "campo; salva il file in Windows-1252, senza BOM"});
+  for (size_t i = testo.starts_with("\xEF\xBB\xBF") ? 3 : 0; i < testo.size(); ++i) {
+    const size_t n = sequenza_utf8(testo, i);
+    if (n == 0) continue;
+    const std::string carattere = testo.substr(i, n);
+    out.push_back({tipo_avviso::testo_utf8, i,
+                   "«" + carattere + "» è scritto in UTF-8: il simulatore legge i testi in Windows-1252 e lo "
+                       "mostrerebbe come «" + testo_visibile(carattere) +
+                       "»; salva il file con la codifica Windows-1252 (in molti editor: «Salva con codifica»)"});
+    return;
+  }
+}
+
+// ---- General values given twice ----
+
+void record_ripetuti(const std::string& testo, const esame_sorgente& e, std::initializer_list<specie_record> specie,
+                     std::vector<avviso>& out) {
+  std::map<specie_record, const record_letto*> primo;
+  for (const record_letto& r : e.record) {
+    if (std::find(specie.begin(), specie.end(), r.specie) == specie.end()) continue;
+    const auto [p, nuovo] = primo.emplace(r.specie, &r);
+    if (nuovo) continue;
+    out.push_back({tipo_avviso::record_ripetuto, r.campo_chiave,
+                   std::string(nome_record(r.specie)) + " compare già alla riga " +
+                       riga_di(testo, p->second->campo_chiave) +
+                       ": vale l'ultimo record, e il valore di quello di prima è perso"});
+  }
+}
+
+// ---- Profiles that do not start at 0 ----
+
+void profili_senza_inizio(const esame_sorgente& e, std::vector<avviso>& out) {
+  for (const auto& [sp, cosa] : {std::pair{specie_record::velocita, "il limite di velocità è 0 km/h"},
+                                 std::pair{specie_record::aderenza, "l'aderenza è 0"}}) {
+    const auto r = std::find_if(e.record.begin(), e.record.end(),
+                                [&](const record_letto& x) { return x.specie == sp && !x.valori.empty(); });
+    if (r != e.record.end() && r->valori[0].numero <= 0) continue;
+    const size_t dove = r != e.record.end() ? r->campo_chiave : e.campo_generale.value_or(0);
+    out.push_back({tipo_avviso::profilo_senza_inizio, dove,
+                   std::string("nessun record «") + std::string(forma(sp).parole.front()) +
+                       "» alla posizione 0: prima del primo " + cosa +
+                       (r == e.record.end() ? " su tutto il percorso" : "") + "; comincia il profilo da 0"});
+  }
+}
+
+// ---- Times ----
+
+void ore_impossibili(const esame_sorgente& e, std::vector<avviso>& out) {
+  for (const record_letto& r : e.record) {
+    // The hour, minute and second fields: the clock's three, the station's
+    // fields 14 to 16.
+    if (r.specie != specie_record::orologio && r.specie != specie_record::stazione) continue;
+    const size_t da = r.specie == specie_record::stazione ? 13 : 0;
+    if (r.valori.size() < da + 3) continue;
+    const int32_t h = r.valori[da].numero, m = r.valori[da + 1].numero, s = r.valori[da + 2].numero;
+    if (h >= 0 && h <= 23 && m >= 0 && m <= 59 && s >= 0 && s <= 59) continue;
+    out.push_back({tipo_avviso::ora_impossibile, r.valori[da].inizio,
+                   "l'ora " + to_string(h) + ":" + to_string(m) + ":" + to_string(s) + " di " + nome_record(r.specie) +
+                       " non è un'ora del giorno (ore da 0 a 23, minuti e secondi da 0 a 59): il simulatore la legge "
+                       "come " + to_string(h * 3600 + m * 60 + s) + " secondi dalla mezzanotte"});
+  }
+}
+
 void ordina(std::vector<avviso>& a) {
   std::stable_sort(a.begin(), a.end(), [](const avviso& x, const avviso& y) { return x.campo < y.campo; });
 }
@@ -265,6 +347,12 @@ std::vector<avviso> avvisi_linea(const std::string& testo, const esame_sorgente&
   piu_record(e, out);
   ordine(testo, e, {specie_record::pendenza}, out);
   curve(testo, e, out);
+  testo_utf8(testo, out);
+  record_ripetuti(testo, e,
+                  {specie_record::lunghezza_percorso, specie_record::progressiva_tre, specie_record::progressiva_due,
+                   specie_record::progressiva_uno, specie_record::sfondo_uno, specie_record::sfondo_due,
+                   specie_record::sfondo_tre, specie_record::ripetizione_segnali},
+                  out);
   ordina(out);
   return out;
 }
@@ -281,6 +369,12 @@ std::vector<avviso> avvisi_servizio(const std::string& testo, const esame_sorgen
   parole_sconosciute(testo, e, tratti, spiegazione_servizio, out);
   piu_record(e, out);
   ordine(testo, e, {specie_record::velocita, specie_record::aderenza, specie_record::stazione}, out);
+  testo_utf8(testo, out);
+  record_ripetuti(testo, e,
+                  {specie_record::massa_frenata, specie_record::vetture, specie_record::orologio, specie_record::sabbia},
+                  out);
+  if (e.campo_generale) profili_senza_inizio(e, out);
+  ore_impossibili(e, out);
   ordina(out);
   return out;
 }

@@ -18,6 +18,10 @@ enum class tipo_avviso {
   fine_riga,             // a line end that is not CR LF
   senza_generale,        // a service description without "[generale]": nothing of it is read
   stazione_su_cartello,  // a station cell on the cell of a board, which it overwrites unchecked
+  testo_utf8,            // a UTF-8 BOM, or text that is UTF-8 where the simulator reads Windows-1252
+  record_ripetuto,       // a general value given again: the later one wins
+  profilo_senza_inizio,  // no speed limit or adhesion from position 0: the profile is 0 before its first record
+  ora_impossibile,       // a clock or timetable time with minutes or seconds beyond 59, or hours beyond 23
 };
 
 struct avviso {

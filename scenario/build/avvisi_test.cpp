@@ -68,6 +68,18 @@ TEST(Avvisi, UnoPerTipo) {
       {"fine_riga_lf", true, std::string(L).insert(L.find("sfondo tre"), "\n"), tipo_avviso::fine_riga, 8, 1, "CR LF"},
       {"servizio_senza_generale", false, cambia(S, "[generale]", "[general]"), tipo_avviso::senza_generale, 1, 1,
        "[generale]"},
+      {"bom", false, "\xEF\xBB\xBF" + S, tipo_avviso::testo_utf8, 1, 1, "BOM"},
+      {"testo_utf8", false, cambia(S, "ROSDINA\n", "ROSD\xC3\x8CNA\n"), tipo_avviso::testo_utf8, 13, 77,
+       "\xC3\x83\xC5\x92"},
+      {"sabbia_due_volte", false, cambia(S, "sabbia,    300\n", "sabbia,    300\nsabbia,    200\n"),
+       tipo_avviso::record_ripetuto, 5, 1, "riga 4"},
+      {"lunghezza_due_volte", true,
+       cambia(L, "lunghezza percorso,    20000\n", "lunghezza percorso,    20000\nlunghezza percorso,    20000\n"),
+       tipo_avviso::record_ripetuto, 3, 1, "riga 2"},
+      {"velocita_non_da_zero", false, cambia(S, "velocita,       0,    80\n", ""), tipo_avviso::profilo_senza_inizio, 9,
+       1, "0 km/h"},
+      {"minuto_75", false, cambia(S, "21              38", "21              75"), tipo_avviso::ora_impossibile, 5, 14,
+       "21:75:40"},
   };
   for (const auto& k : casi) {
     SCOPED_TRACE(k.nome);

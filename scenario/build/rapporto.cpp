@@ -22,6 +22,10 @@ const char* nome_avviso(tipo_avviso t) {
     case tipo_avviso::fine_riga: return "fine_riga";
     case tipo_avviso::senza_generale: return "senza_generale";
     case tipo_avviso::stazione_su_cartello: return "stazione_su_cartello";
+    case tipo_avviso::testo_utf8: return "testo_utf8";
+    case tipo_avviso::record_ripetuto: return "record_ripetuto";
+    case tipo_avviso::profilo_senza_inizio: return "profilo_senza_inizio";
+    case tipo_avviso::ora_impossibile: return "ora_impossibile";
   }
   return "";
 }
