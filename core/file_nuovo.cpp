@@ -1,6 +1,7 @@
 #include "core/file_nuovo.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -134,10 +135,19 @@ void controlla_sostituibile(const std::filesystem::path& p) {
 std::filesystem::path scrivi_temporaneo(const std::filesystem::path& percorso,
                                         std::span<const std::string_view> pezzi) {
   std::string modello = (percorso.parent_path() / ("." + percorso.filename().string() + ".XXXXXX")).string();
+  // SIGINT and SIGTERM wait while the file is created and noted, so that no
+  // file of ours exists that the handler does not know of.
+  sigset_t segnali, prima;
+  sigemptyset(&segnali);
+  sigaddset(&segnali, SIGINT);
+  sigaddset(&segnali, SIGTERM);
+  ::pthread_sigmask(SIG_BLOCK, &segnali, &prima);
   const int fd = ::mkostemp(modello.data(), O_CLOEXEC);
-  if (fd < 0) throw guasto_file("creare", percorso, errno);
+  const int errno_creazione = errno;
+  if (fd >= 0) annota_temporaneo(modello);
+  ::pthread_sigmask(SIG_SETMASK, &prima, nullptr);
+  if (fd < 0) throw guasto_file("creare", percorso, errno_creazione);
   const std::filesystem::path temporaneo = modello;
-  annota_temporaneo(modello);
 
   int errno_guasto = 0;
   std::string operazione;

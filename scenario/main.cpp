@@ -1,21 +1,24 @@
 // `scenario`: compiles the sources of a route and a train into the three
 // binary files of the simulator, with diagnostics, and looks inside them.
 #include <CLI/CLI.hpp>
+#include <iostream>
 
 #include "core/file_nuovo.h"
 #include "scenario/common/applicazione.h"
+#include "scenario/common/colori.h"
 #include "scenario/common/comandi.h"
+#include "scenario/common/errori_riga_comando.h"
 
 int main(int argc, char** argv) {
   pulisci_temporanei_ai_segnali();
   CLI::App app;
   int stato = 0;
   componi_applicazione(app, &stato);
+  imposta_colore(modo_colore::automatico);
   try {
     app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    const int r = app.exit(e);
-    return r == 0 ? 0 : stato_uscita::interrotta;
+  } catch (const CLI::Error& e) {
+    return riferisci_errore(app, e, std::cout, std::cerr);
   }
   return stato;
 }

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "scenario/common/colori.h"
 #include "scenario/common/comandi.h"
 
 const char* versione_progetto() { return VERSIONE_PROGETTO; }
@@ -39,6 +40,22 @@ void componi_applicazione(CLI::App& app, int* stato) {
   etichette_italiane(app);
   app.set_version_flag("--version", std::string("scenario (crea_scenario) ") + versione_progetto(),
                        "mostra la versione ed esce");
+  // Read before any subcommand runs: the options of the application have
+  // their callbacks run before those of the chosen subcommand.
+  app.add_option_function<std::string>(
+         "--color", [](const std::string& nome) {
+           modo_colore m = modo_colore::automatico;
+           modo_da_nome(nome, m);
+           imposta_colore(m);
+         },
+         "colori nei messaggi su un terminale: auto (se non c'è NO_COLOR), always o never")
+      ->type_name("QUANDO")
+      ->check(CLI::Validator(
+          [](std::string& nome) {
+            modo_colore m = modo_colore::automatico;
+            return modo_da_nome(nome, m) ? std::string() : "«" + nome + "» non è auto, always né never";
+          },
+          "auto|always|never"));
   registra_build(app, stato);
   registra_check(app, stato);
   registra_example(app, stato);

@@ -6,16 +6,24 @@
 
 #include "compaction/caricamento.h"
 #include "core/codifica_testo.h"
+#include "scenario/common/colori.h"
 #include "scenario/common/posto_testo.h"
 
 namespace {
 
 const std::string nessuno;
 
+// `testo` between the escape code `codice` and the reset, when colours are on.
+std::string colorato(const char* codice, const std::string& testo) {
+  return colori_attivi() ? codice + testo + colore::fine : testo;
+}
+
 std::string intestazione(const std::optional<luogo>& dove, const sorgenti& f) {
-  if (!dove) return "scenario: ";
+  if (!dove) return colorato(colore::grassetto, "scenario:") + " ";
   const posto_testo p = trova_posto(f.testo(dove->sorgente), dove->campo);
-  return f.nome(dove->sorgente) + ":" + std::to_string(p.riga) + ":" + std::to_string(p.colonna) + ": ";
+  return colorato(colore::grassetto, f.nome(dove->sorgente) + ":" + std::to_string(p.riga) + ":" +
+                                         std::to_string(p.colonna) + ":") +
+         " ";
 }
 
 // Of a line longer than this, only the stretch around the field is shown.
@@ -39,7 +47,7 @@ void stampa_riga(std::ostream& out, const luogo& dove, const sorgenti& f) {
   for (size_t i = da; i < colonna && i < p.testo_riga.size(); ++i) sotto += p.testo_riga[i] == '\t' ? '\t' : ' ';
   const size_t spazio = finestra > colonna - da ? finestra - (colonna - da) : 1;
   const size_t segno = std::max<size_t>(1, std::min(p.larghezza, spazio));
-  out << margine << " | " << sotto << '^' << std::string(segno - 1, '~') << '\n';
+  out << margine << " | " << sotto << colorato(colore::verde, '^' + std::string(segno - 1, '~')) << '\n';
 }
 
 nlohmann::json luogo_json(const luogo& dove, const sorgenti& f) {
@@ -63,16 +71,16 @@ const std::string& sorgenti::testo(int32_t sorgente) const {
 void stampa(std::ostream& out, const diagnostica& d, const sorgenti& f) {
   out << intestazione(d.dove, f);
   if (d.livello == gravita::avviso)
-    out << "avviso: ";
+    out << colorato(colore::magenta, "avviso:") << ' ';
   else if (d.codice != 0)
-    out << "errore " << d.codice << ": ";
+    out << colorato(colore::rosso, "errore " + std::to_string(d.codice) + ":") << ' ';
   else
-    out << "errore: ";
+    out << colorato(colore::rosso, "errore:") << ' ';
   out << d.messaggio << '\n';
   if (d.dove) stampa_riga(out, *d.dove, f);
   // A note without a place of its own stands at its diagnostic's place.
   for (const nota& n : d.note) {
-    out << intestazione(n.dove ? n.dove : d.dove, f) << "nota: " << n.messaggio << '\n';
+    out << intestazione(n.dove ? n.dove : d.dove, f) << colorato(colore::ciano, "nota:") << ' ' << n.messaggio << '\n';
     if (n.dove) stampa_riga(out, *n.dove, f);
   }
 }

@@ -22,7 +22,7 @@ touch Nord_linea.txt 'Ovest lontano_linea.txt' Nord_2604-.txt appunti.txt scenar
 casi=(
   'scenario |build|check|example|fmt|inspect|plot'
   'scenario i|inspect'
-  'scenario -|--help|--version|-h'
+  'scenario -|--color|--help|--version|-h'
   # the line description first, with the folders; the service description next
   'scenario build |Nord_linea.txt|Ovest lontano_linea.txt|linee|uscita|vuota'
   'scenario build linee/|Est_linea.txt'

@@ -75,7 +75,7 @@ _scenario() {
 
     if [[ -z $sotto ]]; then
         if [[ $cur == -* ]]; then
-            mapfile -t COMPREPLY < <(compgen -W "-h --help --version" -- "$cur")
+            mapfile -t COMPREPLY < <(compgen -W "-h --help --version --color" -- "$cur")
         else
             mapfile -t COMPREPLY < <(compgen -W "build check example fmt inspect plot" -- "$cur")
         fi

@@ -1,0 +1,131 @@
+#include "scenario/common/errori_riga_comando.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <ostream>
+#include <vector>
+
+#include "scenario/common/comandi.h"
+
+namespace {
+
+// What follows the first ": " of CLI11's text, or the text itself.
+std::string dopo_i_due_punti(const std::string& t) {
+  const size_t p = t.find(": ");
+  return p == std::string::npos ? t : t.substr(p + 2);
+}
+
+// What precedes the first ": " of CLI11's text, or the text itself.
+std::string prima_dei_due_punti(const std::string& t) {
+  const size_t p = t.find(": ");
+  return p == std::string::npos ? t : t.substr(0, p);
+}
+
+std::string senza_fine(std::string t, std::string_view fine) {
+  if (t.size() >= fine.size() && t.compare(t.size() - fine.size(), fine.size(), fine) == 0)
+    t.resize(t.size() - fine.size());
+  return t;
+}
+
+std::vector<std::string> parole(const std::string& t) {
+  std::vector<std::string> v;
+  size_t i = 0;
+  while (i < t.size()) {
+    const size_t j = std::min(t.find(' ', i), t.size());
+    if (j > i) v.push_back(t.substr(i, j - i));
+    i = j + 1;
+  }
+  return v;
+}
+
+std::string elenco_sottocomandi(const CLI::App& app) {
+  std::string t;
+  for (const CLI::App* c : app.get_subcommands({})) t += (t.empty() ? "" : ", ") + c->get_name();
+  return t;
+}
+
+// The words of the error, without the program's name in front.
+std::string messaggio(const CLI::App& app, const CLI::App* sotto, const CLI::Error& e) {
+  const std::string t = e.what();
+  // An option of the application itself is not the subcommand's.
+  if (sotto != nullptr && !dynamic_cast<const CLI::ExtrasError*>(&e) &&
+      sotto->get_option_no_throw(prima_dei_due_punti(t)) == nullptr &&
+      app.get_option_no_throw(prima_dei_due_punti(t)) != nullptr)
+    sotto = nullptr;
+  const std::string nel = sotto != nullptr ? " di «" + sotto->get_name() + "»" : "";
+  if (dynamic_cast<const CLI::RequiredError*>(&e) != nullptr) {
+    if (t.find("ubcommand") != std::string::npos) {
+      for (const std::string& x : app.remaining())
+        if (x.rfind('-', 0) != 0) {
+          const std::string vicino = sottocomando_vicino(app, x);
+          return "sottocomando sconosciuto «" + x + "»" + (vicino.empty() ? "" : ": forse «" + vicino + "»?");
+        }
+      if (!app.remaining().empty()) return "opzione sconosciuta «" + app.remaining().front() + "»";
+      return "manca il sottocomando: " + elenco_sottocomandi(app);
+    }
+    return "manca l'argomento obbligatorio " + senza_fine(t, " is required") + nel;
+  }
+  if (dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr) {
+    const std::vector<std::string> extra = parole(dopo_i_due_punti(t));
+    if (sotto == nullptr && !extra.empty() && extra.front().rfind('-', 0) != 0) {
+      const std::string vicino = sottocomando_vicino(app, extra.front());
+      return "sottocomando sconosciuto «" + extra.front() + "»" + (vicino.empty() ? "" : ": forse «" + vicino + "»?");
+    }
+    std::string elenco;
+    for (const std::string& x : extra) elenco += (elenco.empty() ? "«" : ", «") + x + "»";
+    return (extra.size() == 1 ? "argomento inatteso" + nel + ": " : "argomenti inattesi" + nel + ": ") + elenco;
+  }
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) != nullptr)
+    return "numero di valori errato per " + prima_dei_due_punti(t) + nel;
+  if (dynamic_cast<const CLI::ConversionError*>(&e) != nullptr) return "valore non convertibile" + nel;
+  if (dynamic_cast<const CLI::ValidationError*>(&e) != nullptr)
+    return "valore non valido per " + prima_dei_due_punti(t) + nel + ": " + dopo_i_due_punti(t);
+  if (dynamic_cast<const CLI::RequiresError*>(&e) != nullptr)
+    return prima_dei_due_punti(t) + " richiede " + senza_fine(dopo_i_due_punti(t), "") + nel;
+  if (dynamic_cast<const CLI::ExcludesError*>(&e) != nullptr)
+    return prima_dei_due_punti(t) + " esclude " + dopo_i_due_punti(t) + nel;
+  if (dynamic_cast<const CLI::OptionNotFound*>(&e) != nullptr)
+    return "opzione sconosciuta " + senza_fine(t, " not found") + nel;
+  if (dynamic_cast<const CLI::FileError*>(&e) != nullptr) return "file non trovato" + nel;
+  return "riga di comando errata" + nel;
+}
+
+}  // namespace
+
+size_t distanza_modifica(std::string_view a, std::string_view b) {
+  std::vector<size_t> riga(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) riga[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonale = riga[0];
+    riga[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t sopra = riga[j];
+      riga[j] = std::min({riga[j] + 1, riga[j - 1] + 1, diagonale + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonale = sopra;
+    }
+  }
+  return riga[b.size()];
+}
+
+std::string sottocomando_vicino(const CLI::App& app, std::string_view parola) {
+  std::string migliore;
+  size_t minima = 3;
+  for (const CLI::App* c : app.get_subcommands({})) {
+    const size_t d = distanza_modifica(parola, c->get_name());
+    if (d < minima) {
+      minima = d;
+      migliore = c->get_name();
+    }
+  }
+  return migliore;
+}
+
+int riferisci_errore(const CLI::App& app, const CLI::Error& e, std::ostream& out, std::ostream& err) {
+  const CLI::App* sotto = nullptr;
+  for (const CLI::App* c : app.get_subcommands()) sotto = c;
+  // Help and version, as CLI11 prints them.
+  if (dynamic_cast<const CLI::Success*>(&e) != nullptr) return app.exit(e, out, err);
+  err << "scenario: errore: " << messaggio(app, sotto, e) << '\n'
+      << "Per l'aiuto: scenario " << (sotto != nullptr ? sotto->get_name() + " " : "") << "--help\n";
+  return stato_uscita::interrotta;
+}

@@ -1,0 +1,88 @@
+// The command line's errors and the colours, through the real executable.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "scenario/common/errori_riga_comando.h"
+#include "scenario/common/esegui_prova.h"
+#include "test_support/cartella_prova.h"
+#include "compaction/caricamento.h"
+#include "scenario/common/colori.h"
+#include "scenario/common/diagnostica.h"
+#include <sstream>
+
+namespace {
+
+const char* const inglese[] = {"is required", "was not expected", "were not expected", "A subcommand",
+                               "Run with --help", "not in", "Could not convert"};
+
+TEST(ErroriRigaComando, OgniErroreInItalianoConStatoDue) {
+  struct caso {
+    std::vector<std::string> argomenti;
+    std::string atteso;
+  };
+  const caso casi[] = {
+      {{}, "manca il sottocomando: build, check, example, fmt, inspect, plot"},
+      {{"buidl"}, "sottocomando sconosciuto «buidl»: forse «build»?"},
+      {{"zzzzzz"}, "sottocomando sconosciuto «zzzzzz»\n"},
+      {{"build"}, "di «build»"},
+      {{"build", "--pippo", "a", "b"}, "argomento inatteso di «build»: «--pippo»"},
+      {{"fmt", "--tipo"}, "numero di valori errato per --tipo di «fmt»"},
+      {{"--color=rosso", "build"}, "valore non valido per --color"},
+      {{"--pippo"}, "«--pippo»"},
+  };
+  const cartella_prova qui;
+  for (const caso& c : casi) {
+    const risposta_comando r = esegui_scenario(qui.percorso, c.argomenti);
+    std::string riga;
+    for (const std::string& a : c.argomenti) riga += a + " ";
+    EXPECT_EQ(r.stato, 2) << riga;
+    EXPECT_NE(r.errori.find("scenario: errore: "), std::string::npos) << riga << r.errori;
+    EXPECT_NE(r.errori.find(c.atteso), std::string::npos) << riga << r.errori;
+    EXPECT_NE(r.errori.find("Per l'aiuto: scenario "), std::string::npos) << riga << r.errori;
+    for (const char* e : inglese) EXPECT_EQ(r.errori.find(e), std::string::npos) << riga << r.errori;
+  }
+}
+
+TEST(ErroriRigaComando, LAiutoNominaIlSottocomando) {
+  const cartella_prova qui;
+  const risposta_comando r = esegui_scenario(qui.percorso, {"build", "--pippo"});
+  EXPECT_NE(r.errori.find("Per l'aiuto: scenario build --help"), std::string::npos) << r.errori;
+  const risposta_comando v = esegui_scenario(qui.percorso, {"--version"});
+  EXPECT_EQ(v.stato, 0);
+  EXPECT_NE(v.uscita.find("scenario"), std::string::npos);
+}
+
+TEST(ErroriRigaComando, SottocomandoVicinoEntroDueModifiche) {
+  EXPECT_EQ(distanza_modifica("buidl", "build"), 2u);
+  EXPECT_EQ(distanza_modifica("", "plot"), 4u);
+  EXPECT_EQ(distanza_modifica("fmt", "fmt"), 0u);
+}
+
+TEST(Colori, SoloConAlwaysGliCodiciDiEscape) {
+  const sorgenti f{"a_linea.txt", "riga uno\nriga due\n", "", ""};
+  diagnostica d;
+  d.dove = luogo{sorgente_linea, 9};
+  d.messaggio = "qualcosa";
+  d.note.push_back({std::nullopt, "una nota"});
+  struct caso {
+    modo_colore modo;
+    bool colori;
+  };
+  for (const caso c : {caso{modo_colore::sempre, true}, caso{modo_colore::mai, false}}) {
+    imposta_colore(c.modo);
+    std::ostringstream out;
+    stampa(out, d, f);
+    const std::string t = out.str();
+    EXPECT_EQ(t.find(std::string(colore::rosso) + "errore:" + colore::fine) != std::string::npos, c.colori) << t;
+    EXPECT_EQ(t.find(std::string(colore::ciano) + "nota:") != std::string::npos, c.colori) << t;
+    EXPECT_EQ(t.find(std::string(colore::grassetto) + "a_linea.txt:2:1:") != std::string::npos, c.colori) << t;
+    EXPECT_EQ(t.find(std::string(colore::verde) + "^") != std::string::npos, c.colori) << t;
+    EXPECT_EQ(t.find('\x1b') != std::string::npos, c.colori) << t;
+  }
+  imposta_colore(modo_colore::mai);
+}
+
+}  // namespace
