@@ -10,6 +10,7 @@
 #include "compaction/memo_stazione.h"
 #include "core/minuscole.h"
 #include "reader/forme_record.h"
+#include "scenario/common/errori_riga_comando.h"
 #include "scenario/common/posto_testo.h"
 
 namespace {
@@ -21,21 +22,6 @@ std::string riga_di(const std::string& testo, size_t campo) { return to_string(t
 std::string campi(size_t n) { return n == 1 ? "un campo" : to_string(n) + " campi"; }
 
 // ---- Keyword fields that no test accepts ----
-
-size_t distanza(std::string_view a, std::string_view b) {
-  std::vector<size_t> riga(b.size() + 1);
-  for (size_t j = 0; j <= b.size(); ++j) riga[j] = j;
-  for (size_t i = 1; i <= a.size(); ++i) {
-    size_t diagonale = riga[0];
-    riga[0] = i;
-    for (size_t j = 1; j <= b.size(); ++j) {
-      const size_t sopra = riga[j];
-      riga[j] = std::min({riga[j] + 1, riga[j - 1] + 1, diagonale + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonale = sopra;
-    }
-  }
-  return riga[b.size()];
-}
 
 // The keyword, as the tool writes it, of a record of section `z` nearest to
 // `campo` (digits and blanks at its ends left out), when it is at most two
@@ -49,7 +35,7 @@ std::optional<std::string_view> piu_vicina(std::string_view campo, sezione z) {
   size_t minima = 3;
   for (const forma_record& f : forme(z))
     for (std::string_view p : f.parole)
-      if (const size_t d = distanza(t, p); d < minima) minima = d, migliore = p;
+      if (const size_t d = distanza_modifica(t, p); d < minima) minima = d, migliore = p;
   return migliore;
 }
 
