@@ -1,19 +1,33 @@
 #!/usr/bin/env bash
-# Installs, through apt-get and only when missing, what building, running and
-# testing the tool needs on a Debian 12 machine. Run as root (or with sudo).
+# Installs, through apt-get and only when missing, what a Debian 12 machine
+# needs. `prepara.sh esecuzione` installs only what building and running the
+# two programs needs; with no argument, also what the tests use (the
+# sanitizers' runtime, Xvfb, a real editor, a real browser, the Windows cross
+# compiler and Wine, the package tools). Run as root (or with sudo).
 set -euo pipefail
 
-pacchetti=(
+esecuzione=(
   g++ cmake make pkg-config
   libfltk1.3-dev libx11-dev
-  libgtest-dev libgmock-dev
-  libcli11-dev nlohmann-json3-dev
+  libcli11-dev nlohmann-json3-dev libcpp-httplib-dev
+)
+prove=(
+  libgtest-dev libgmock-dev googletest
   libssl-dev
   xvfb xdotool x11-apps x11-utils imagemagick
   clang libclang-rt-14-dev
   librsvg2-bin
+  neovim
+  chromium chromium-driver python3 python3-selenium
+  g++-mingw-w64-x86-64-posix wine wine64
   dpkg-dev file lintian man-db groff-base zsh
 )
+
+case "${1:-prove}" in
+  esecuzione) pacchetti=("${esecuzione[@]}") ;;
+  prove) pacchetti=("${esecuzione[@]}" "${prove[@]}") ;;
+  *) echo "prepara.sh: uso: prepara.sh [esecuzione|prove]" >&2; exit 2 ;;
+esac
 
 mancanti=()
 for p in "${pacchetti[@]}"; do
@@ -26,7 +40,7 @@ fi
 
 if [ "$(id -u)" -ne 0 ]; then
   if command -v sudo >/dev/null; then esegui=(sudo); else
-    echo "prepara.sh: missing packages (${mancanti[*]}) and not root" >&2; exit 1
+    echo "prepara.sh: mancano dei pacchetti (${mancanti[*]}) e non si è root: installarli con apt-get" >&2; exit 1
   fi
 else
   esegui=()
