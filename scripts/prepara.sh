@@ -8,7 +8,7 @@ set -euo pipefail
 
 esecuzione=(
   g++ cmake make pkg-config
-  libfltk1.3-dev libx11-dev
+  libfltk1.3-dev fluid libx11-dev
   libcli11-dev nlohmann-json3-dev libcpp-httplib-dev
 )
 prove=(

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "scenario/common/comandi.h"
-#include "scenario/build/costruzione.h"
-#include "scenario/build/rapporto.h"
+#include "scenario/common/costruzione.h"
+#include "scenario/common/rapporto.h"
 
 namespace {
 

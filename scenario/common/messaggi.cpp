@@ -1,4 +1,4 @@
-#include "scenario/build/messaggi.h"
+#include "scenario/common/messaggi.h"
 
 #include <algorithm>
 #include <map>
@@ -7,7 +7,7 @@
 #include "core/arrotonda.h"
 #include "core/costanti.h"
 #include "compaction/caricamento.h"
-#include "scenario/build/campi_errati.h"
+#include "scenario/common/campi_errati.h"
 #include "scenario/common/posto_testo.h"
 
 namespace {

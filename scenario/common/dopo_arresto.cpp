@@ -1,11 +1,11 @@
-#include "scenario/build/dopo_arresto.h"
+#include "scenario/common/dopo_arresto.h"
 
 #include <algorithm>
 #include <map>
 
 #include "core/codici_errore.h"
 #include "reader/esame_sorgenti.h"
-#include "scenario/build/campi_errati.h"
+#include "scenario/common/campi_errati.h"
 #include "scenario/common/posto_testo.h"
 
 namespace {

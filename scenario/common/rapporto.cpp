@@ -1,14 +1,14 @@
-#include "scenario/build/rapporto.h"
+#include "scenario/common/rapporto.h"
 
 #include <algorithm>
 #include <ostream>
 
 #include "core/codici_errore.h"
-#include "scenario/build/avvisi.h"
-#include "scenario/build/dopo_arresto.h"
+#include "scenario/common/avvisi.h"
+#include "scenario/common/dopo_arresto.h"
 #include "scenario/common/comandi.h"
 #include "reader/esame_sorgenti.h"
-#include "scenario/build/messaggi.h"
+#include "scenario/common/messaggi.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "scenario/build/costruzione.h"
+#include "scenario/common/costruzione.h"
 #include "scenario/common/diagnostica.h"
 
 struct rapporto {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/stato_scenario.h"
-#include "scenario/build/messaggi.h"
+#include "scenario/common/messaggi.h"
 #include "scenario/common/diagnostica.h"
 
 // From which field on a source went unread: none when it was read to its end,

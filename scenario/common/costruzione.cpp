@@ -1,4 +1,4 @@
-#include "scenario/build/costruzione.h"
+#include "scenario/common/costruzione.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "scenario/build/avvisi.h"
+#include "scenario/common/avvisi.h"
 
 #include <algorithm>
 #include <map>

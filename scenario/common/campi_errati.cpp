@@ -1,4 +1,4 @@
-#include "scenario/build/campi_errati.h"
+#include "scenario/common/campi_errati.h"
 
 #include <algorithm>
 #include <cstdint>
