@@ -145,3 +145,11 @@ const forma_record& forma(specie_record s) {
       if (f.specie == s) return f;
   throw std::logic_error("specie di record senza forma");
 }
+
+const std::vector<std::string_view>& intestazioni(bool servizio) {
+  static const std::vector<std::string_view> linea{"[generale]", "[curve]",       "[pendenze]", "[montagne]",
+                                                   "[cartelli]", "[indicazioni]", "[fine]"};
+  static const std::vector<std::string_view> treno{"[generale]",      "[aderenze]", "[vel_limite]", "[stazioni]",
+                                                   "[rallentamenti]", "[segnali]",  "[codici]",     "[fine]"};
+  return servizio ? treno : linea;
+}

@@ -68,5 +68,11 @@ struct forma_record {
 const std::vector<forma_record>& forme(sezione s);
 const forma_record& forma(specie_record s);
 
+// The section headers the tool writes, in its order: the loader reads them as
+// keyword fields that no test accepts and ignores them, but for "[generale]"
+// (any case in the service description) and, in the line description, the
+// end of the general section at the first field in square brackets.
+const std::vector<std::string_view>& intestazioni(bool servizio);
+
 // The record's name as an author reads it in a message ("la pendenza").
 inline const char* nome_record(specie_record s) { return forma(s).nome; }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/arrotonda.h"
+#include "core/costanti.h"
 #include "compaction/memo_indicatori_v_max.h"
 #include "compaction/memo_stazione.h"
 #include "core/minuscole.h"
@@ -213,12 +214,47 @@ void fine_riga(const std::string& testo, std::vector<avviso>& out) {
     if (quante++ == 0) prima = i;
   }
   if (quante == 0) return;
-  std::string m =
-      "fine riga che non è CR LF: il lettore riconosce come fine riga solo la coppia CR LF, per lui "
-      "questa riga continua nella seguente";
-  if (quante == 2) m += " (come in un altro punto del file)";
-  if (quante > 2) m += " (come in altri " + to_string(quante - 1) + " punti del file)";
+  std::string m = testo[prima] == '\n' ? "la riga finisce con LF da solo" : "la riga finisce con CR da solo";
+  m += ", non con CR LF";
+  if (quante == 2) m += " (e così un'altra riga del file)";
+  if (quante > 2) m += " (e così altre " + to_string(quante - 1) + " righe del file)";
+  m += ": il lettore riconosce come fine riga solo la coppia CR LF, quindi per lui questa riga continua nella "
+       "seguente, e gli avvisi e gli errori che seguono possono venire da qui. Salva il file con fine riga CR LF: "
+       "«scenario fmt --ripara FILE» lo fa, oppure nell'editor (Vim: «:set fileformat=dos» e «:w»; "
+       "VS Code: «LF» nella barra di stato, poi «CRLF»; Notepad++: Modifica, Conversione fine riga, Windows)";
   out.push_back({tipo_avviso::fine_riga, prima, std::move(m)});
+}
+
+// ---- Section headers ----
+
+// The header of `intestazioni` nearest to `campo` when it is at most two
+// letters away.
+std::optional<std::string_view> intestazione_vicina(std::string_view campo, bool servizio) {
+  const std::string t = minuscolo(campo);
+  std::optional<std::string_view> migliore;
+  size_t minima = 3;
+  for (std::string_view h : intestazioni(servizio))
+    if (const size_t d = distanza_modifica(t, h); d < minima) minima = d, migliore = h;
+  return migliore;
+}
+
+// A field in square brackets that is none of the tool's headers: the loader
+// ignores it as it ignores the headers, so a misspelt one changes nothing but
+// says that the author meant something else.
+void sezioni_sconosciute(const esame_sorgente& e, bool servizio, std::vector<avviso>& out) {
+  for (const campo_ignorato& i : e.ignorati) {
+    const size_t a = i.testo.find_first_not_of(' ');
+    if (a == std::string::npos || !intestazione(i.testo)) continue;
+    const std::string t(i.testo.substr(a, i.testo.find_last_not_of(' ') + 1 - a));
+    const auto& note = intestazioni(servizio);
+    if (std::find(note.begin(), note.end(), minuscolo(t)) != note.end()) continue;
+    const auto v = intestazione_vicina(t, servizio);
+    out.push_back({tipo_avviso::sezione_sconosciuta, i.inizio + a,
+                   "«" + testo_visibile(t) + "» non è un'intestazione di sezione della " +
+                       (servizio ? "descrizione del servizio" : "descrizione della linea") +
+                       (v ? ": forse «" + std::string(*v) + "»?" : "") +
+                       " Il lettore la ignora, come ignora le intestazioni: i record che seguono sono letti lo stesso"});
+  }
 }
 
 // ---- Stations over boards ----
@@ -233,6 +269,76 @@ std::optional<int64_t> cella_stazione(const record_letto& r) {
     return static_cast<int64_t>(arrotonda(x.fine / 50.0 - 1.0));
   } catch (const std::exception&) {
     return std::nullopt;
+  }
+}
+
+// ---- A service description that the loader skips ----
+
+// Without "[generale]" nothing of the file is read; a header that is a
+// misspelt "[generale]" is where the author meant it.
+void senza_generale(const std::string& testo, std::vector<avviso>& out) {
+  for (size_t i = 0; i < testo.size(); i = inizio_riga_seguente(testo, i)) {
+    const size_t fine = std::min(testo.find_first_of(",\r\n", i), testo.size());
+    const std::string_view campo = std::string_view(testo).substr(i, fine - i);
+    const size_t a = campo.find_first_not_of(' ');
+    if (a == std::string_view::npos || !intestazione(campo)) continue;
+    const std::string t(campo.substr(a, campo.find_last_not_of(' ') + 1 - a));
+    if (intestazione_vicina(t, true) != std::optional<std::string_view>("[generale]")) continue;
+    out.push_back({tipo_avviso::senza_generale, i + a,
+                   "«" + testo_visibile(t) + "» non è «[generale]»: senza un campo che contenga «[generale]» il "
+                   "lettore salta tutto il file e non legge alcun record (nessuna stazione, nessuna vettura)"});
+    return;
+  }
+  out.push_back({tipo_avviso::senza_generale, 0,
+                 "la descrizione del servizio non contiene un campo «[generale]»: il lettore salta tutto il file e "
+                 "non legge alcun record (nessuna stazione, nessuna vettura); scrivi «[generale]» sulla prima riga"});
+}
+
+// ---- Stations over signals ----
+
+// The cells a signal, a restriction or an abbattimento marker of the service
+// description takes, as their placement steps compute them.
+std::vector<int64_t> celle_prese(const record_letto& r) {
+  const auto n = [&](size_t k) { return static_cast<double>(r.valori[k].numero); };
+  const auto cella = [](double celle) { return static_cast<int64_t>(arrotonda(celle)); };
+  switch (r.specie) {
+    case specie_record::segnale:
+      if (r.valori.size() >= 1) return {cella(punto_in_celle(n(0)))};
+      break;
+    case specie_record::rallentamento:
+      if (r.valori.size() >= 3) {
+        std::vector<int64_t> c{cella(punto_in_celle(n(0))), cella(punto_in_celle(n(0) + n(2)))};
+        if (n(0) > 1500) c.push_back(cella(punto_in_celle(n(0) - 1200)));
+        return c;
+      }
+      break;
+    case specie_record::abbattimento:
+      if (r.valori.size() >= 1) return {cella(celle_di_metri(n(0)))};
+      break;
+    default:
+      break;
+  }
+  return {};
+}
+
+// A station writes its cell without looking: a signal, a restriction or a
+// marker placed there by an earlier record of the file is lost from the files.
+void stazioni_su_segnali(const std::string& testo, const esame_sorgente& e, std::vector<avviso>& out) {
+  std::map<int64_t, const record_letto*> prese;
+  for (const record_letto& r : e.record) {
+    for (int64_t c : celle_prese(r)) prese.emplace(c, &r);
+    if (r.specie != specie_record::stazione) continue;
+    const std::optional<int64_t> c = cella_stazione(r);
+    if (!c) continue;
+    const auto p = prese.find(*c);
+    if (p == prese.end()) continue;
+    const std::string nome = r.valori.size() > 16 ? " «" + testo_visibile(r.valori[16].testo) + "»" : "";
+    out.push_back({tipo_avviso::stazione_su_segnale, r.campo_chiave,
+                   "la stazione" + nome + " segna la cella " + to_string(*c) + ", dove sta già " +
+                       nome_record(p->second->specie) + " della riga " + riga_di(testo, p->second->campo_chiave) +
+                       ": la stazione la prende senza controllo e quel record sparisce dai file; scrivi le stazioni "
+                       "prima dei segnali e dei rallentamenti, così la collisione è un errore al segnale"});
+    prese.erase(p);
   }
 }
 
@@ -330,6 +436,7 @@ std::vector<avviso> avvisi_linea(const std::string& testo, const esame_sorgente&
   fine_riga(testo, out);
   campi_spostati(testo, e, out, tratti);
   parole_sconosciute(testo, e, tratti, spiegazione_linea, out);
+  sezioni_sconosciute(e, false, out);
   piu_record(e, out);
   ordine(testo, e, {specie_record::pendenza}, out);
   curve(testo, e, out);
@@ -347,12 +454,11 @@ std::vector<avviso> avvisi_servizio(const std::string& testo, const esame_sorgen
   std::vector<avviso> out;
   std::vector<std::pair<size_t, size_t>> tratti;
   fine_riga(testo, out);
-  if (!e.campo_generale && !e.guasto)
-    out.push_back({tipo_avviso::senza_generale, 0,
-                   "la descrizione del servizio non contiene un campo «[generale]»: il lettore salta tutto il "
-                   "file e non legge alcun record"});
+  if (!e.campo_generale && !e.guasto) senza_generale(testo, out);
   campi_spostati(testo, e, out, tratti);
   parole_sconosciute(testo, e, tratti, spiegazione_servizio, out);
+  if (e.campo_generale) sezioni_sconosciute(e, true, out);
+  stazioni_su_segnali(testo, e, out);
   piu_record(e, out);
   ordine(testo, e, {specie_record::velocita, specie_record::aderenza, specie_record::stazione}, out);
   testo_utf8(testo, out);
@@ -385,4 +491,33 @@ std::vector<avviso> avvisi_incrociati(const std::string& testo_linea, const esam
     }
   }
   return out;
+}
+
+const char* nome_avviso(tipo_avviso t) {
+  switch (t) {
+    case tipo_avviso::parola_sconosciuta: return "parola_sconosciuta";
+    case tipo_avviso::piu_record: return "piu_record";
+    case tipo_avviso::fuori_ordine: return "fuori_ordine";
+    case tipo_avviso::curva_sovrapposta: return "curva_sovrapposta";
+    case tipo_avviso::campi_spostati: return "campi_spostati";
+    case tipo_avviso::fine_riga: return "fine_riga";
+    case tipo_avviso::senza_generale: return "senza_generale";
+    case tipo_avviso::stazione_su_cartello: return "stazione_su_cartello";
+    case tipo_avviso::testo_utf8: return "testo_utf8";
+    case tipo_avviso::record_ripetuto: return "record_ripetuto";
+    case tipo_avviso::profilo_senza_inizio: return "profilo_senza_inizio";
+    case tipo_avviso::ora_impossibile: return "ora_impossibile";
+    case tipo_avviso::sezione_sconosciuta: return "sezione_sconosciuta";
+    case tipo_avviso::stazione_su_segnale: return "stazione_su_segnale";
+  }
+  return "";
+}
+
+const std::vector<tipo_avviso>& tipi_avviso() {
+  using T = tipo_avviso;
+  static const std::vector<T> tutti{T::parola_sconosciuta, T::piu_record, T::fuori_ordine, T::curva_sovrapposta,
+                                    T::campi_spostati, T::fine_riga, T::senza_generale, T::stazione_su_cartello,
+                                    T::testo_utf8, T::record_ripetuto, T::profilo_senza_inizio, T::ora_impossibile,
+                                    T::sezione_sconosciuta, T::stazione_su_segnale};
+  return tutti;
 }

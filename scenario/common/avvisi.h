@@ -22,7 +22,14 @@ enum class tipo_avviso {
   record_ripetuto,       // a general value given again: the later one wins
   profilo_senza_inizio,  // no speed limit or adhesion from position 0: the profile is 0 before its first record
   ora_impossibile,       // a clock or timetable time with minutes or seconds beyond 59, or hours beyond 23
+  sezione_sconosciuta,   // a field in square brackets that is none of the section headers the tool writes
+  stazione_su_segnale,   // a station cell on the cell of a signal, restriction or marker placed before it
 };
+
+// The kind's name in JSON and in the list of warnings of the guide.
+const char* nome_avviso(tipo_avviso t);
+// Every kind, in the order above.
+const std::vector<tipo_avviso>& tipi_avviso();
 
 struct avviso {
   tipo_avviso tipo{};

@@ -12,24 +12,6 @@
 
 namespace {
 
-const char* nome_avviso(tipo_avviso t) {
-  switch (t) {
-    case tipo_avviso::parola_sconosciuta: return "parola_sconosciuta";
-    case tipo_avviso::piu_record: return "piu_record";
-    case tipo_avviso::fuori_ordine: return "fuori_ordine";
-    case tipo_avviso::curva_sovrapposta: return "curva_sovrapposta";
-    case tipo_avviso::campi_spostati: return "campi_spostati";
-    case tipo_avviso::fine_riga: return "fine_riga";
-    case tipo_avviso::senza_generale: return "senza_generale";
-    case tipo_avviso::stazione_su_cartello: return "stazione_su_cartello";
-    case tipo_avviso::testo_utf8: return "testo_utf8";
-    case tipo_avviso::record_ripetuto: return "record_ripetuto";
-    case tipo_avviso::profilo_senza_inizio: return "profilo_senza_inizio";
-    case tipo_avviso::ora_impossibile: return "ora_impossibile";
-  }
-  return "";
-}
-
 void aggiungi_avvisi(rapporto& p, const std::vector<avviso>& avvisi, int32_t sorgente) {
   for (const avviso& a : avvisi) {
     diagnostica d;
