@@ -1,7 +1,9 @@
 // `scenario`: compiles the sources of a route and a train into the three
 // binary files of the simulator, with diagnostics, and looks inside them.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <iostream>
+#include <string_view>
 
 #include "core/file_nuovo.h"
 #include "scenario/common/applicazione.h"
@@ -18,7 +20,8 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::Error& e) {
-    return riferisci_errore(app, e, std::cout, std::cerr);
+    const bool json = std::any_of(argv + 1, argv + argc, [](const char* a) { return std::string_view(a) == "--json"; });
+    return riferisci_errore(app, e, std::cout, std::cerr, json);
   }
   return stato;
 }

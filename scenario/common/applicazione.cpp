@@ -36,6 +36,9 @@ void componi_applicazione(CLI::App& app, int* stato) {
   app.footer("Ogni sottocomando ha il suo --help, con i suoi stati di uscita: 0 riuscito, 1 codice di errore "
              "registrato (scenario build e check; con --strict anche un avviso), 2 interrotto o riga di comando errata.");
   app.require_subcommand(1);
+  // --color may come after the subcommand too: what a subcommand does not
+  // know goes up to the application.
+  app.fallthrough();
   app.allow_windows_style_options(false);
   etichette_italiane(app);
   app.set_version_flag("--version", std::string("scenario (crea_scenario) ") + versione_progetto(),

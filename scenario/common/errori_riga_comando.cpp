@@ -1,6 +1,7 @@
 #include "scenario/common/errori_riga_comando.h"
 
 #include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
 #include <algorithm>
 #include <ostream>
 #include <vector>
@@ -120,12 +121,22 @@ std::string sottocomando_vicino(const CLI::App& app, std::string_view parola) {
   return migliore;
 }
 
-int riferisci_errore(const CLI::App& app, const CLI::Error& e, std::ostream& out, std::ostream& err) {
+int riferisci_errore(const CLI::App& app, const CLI::Error& e, std::ostream& out, std::ostream& err, bool json) {
   const CLI::App* sotto = nullptr;
   for (const CLI::App* c : app.get_subcommands()) sotto = c;
   // Help and version, as CLI11 prints them.
   if (dynamic_cast<const CLI::Success*>(&e) != nullptr) return app.exit(e, out, err);
-  err << "scenario: errore: " << messaggio(app, sotto, e) << '\n'
-      << "Per l'aiuto: scenario " << (sotto != nullptr ? sotto->get_name() + " " : "") << "--help\n";
+  const std::string m = messaggio(app, sotto, e);
+  const std::string aiuto = "scenario " + (sotto != nullptr ? sotto->get_name() + " " : "") + "--help";
+  err << "scenario: errore: " << m << '\n' << "Per l'aiuto: " << aiuto << '\n';
+  if (json) {
+    nlohmann::json d{{"gravita", "errore"}, {"codice", 0}, {"tipo", "riga_comando"}, {"messaggio", m},
+                     {"note", nlohmann::json::array({nlohmann::json{{"messaggio", "per l'aiuto: " + aiuto}}})}};
+    const nlohmann::json j{{"stato", stato_uscita::interrotta},
+                           {"codice_errore", 0},
+                           {"file_scritti", nlohmann::json::array()},
+                           {"diagnostiche", nlohmann::json::array({d})}};
+    out << j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+  }
   return stato_uscita::interrotta;
 }

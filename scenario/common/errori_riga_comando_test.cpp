@@ -1,5 +1,6 @@
 // The command line's errors and the colours, through the real executable.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <string>
@@ -53,6 +54,23 @@ TEST(ErroriRigaComando, LAiutoNominaIlSottocomando) {
   const risposta_comando v = esegui_scenario(qui.percorso, {"--version"});
   EXPECT_EQ(v.stato, 0);
   EXPECT_NE(v.uscita.find("scenario"), std::string::npos);
+}
+
+// With --json a tool reading standard output gets the error as a document
+// too; --color may follow the subcommand.
+TEST(ErroriRigaComando, JsonEColoreDopoIlSottocomando) {
+  const cartella_prova qui;
+  const risposta_comando j = esegui_scenario(qui.percorso, {"check", "--json", "a", "b", "--pippo"});
+  EXPECT_EQ(j.stato, 2);
+  const nlohmann::json d = nlohmann::json::parse(j.uscita);
+  EXPECT_EQ(d["stato"], 2);
+  ASSERT_EQ(d["diagnostiche"].size(), 1u);
+  EXPECT_EQ(d["diagnostiche"][0]["tipo"], "riga_comando");
+  EXPECT_NE(d["diagnostiche"][0]["messaggio"].get<std::string>().find("«--pippo»"), std::string::npos);
+  const risposta_comando c = esegui_scenario(qui.percorso, {"check", "manca_linea.txt", "manca.txt", "--color=always"});
+  EXPECT_EQ(c.stato, 2);
+  EXPECT_NE(c.errori.find('\x1b'), std::string::npos) << c.errori;
+  EXPECT_EQ(c.errori.find("inatteso"), std::string::npos) << c.errori;
 }
 
 TEST(ErroriRigaComando, SottocomandoVicinoEntroDueModifiche) {
