@@ -52,6 +52,7 @@ struct forma_campo {
   int64_t minimo = INT32_MIN;  // the values the loader takes without a failure code
   int64_t massimo = INT32_MAX;
   const char* significato = "";  // one line, in the author's words
+  const char* uso = "";          // what the tool does with the value: where it goes in the files
 };
 
 struct forma_record {
@@ -61,6 +62,8 @@ struct forma_record {
   std::vector<std::string_view> parole;       // the keyword as the tool writes it
   const char* nome;                           // in a message: "la pendenza"
   std::vector<forma_campo> campi;             // the value fields, in file order
+  bool obbligatorio = false;                  // the build needs it: without it the route has no cells
+  const char* se_manca = "";                  // what the files hold when the record is not written
 };
 
 // The records of a section in the order in which the loader tests a keyword
