@@ -177,3 +177,45 @@ TEST(ComandoStrict, UnAvvisoFaFallireSenzaScrivere) {
     }
   }
 }
+
+// Every kind of warning reaches the author through the command: its kind, file
+// and line in the JSON of check, the source as the author named it.
+TEST(ComandoCheck, OgniTipoDiAvviso) {
+  const std::string& L = linea_prova_build;
+  const std::string& S = servizio_prova_build;
+  const struct {
+    const char* tipo;
+    std::string linea, servizio;
+    const char* file;
+    int riga;
+  } casi[] = {
+      {"parola_sconosciuta", con_avviso, S, "linea.txt", 15},
+      {"sezione_sconosciuta", L, cambia(S, "[segnali]", "[segnli]"), "servizio.txt", 16},
+      {"piu_record", L, cambia(S, "[codici]", "segnale abbattimento, 1,1,1,1,1,1,1,1,1,1,1,  5000, 1\n[codici]"),
+       "servizio.txt", 20},
+      {"fuori_ordine", cambia(L, "pendenza,  9000", "pendenza,  1000"), S, "linea.txt", 16},
+      {"curva_sovrapposta", cambia(L, "curvad3,  6000", "curvad3,  1000"), S, "linea.txt", 12},
+      {"campi_spostati", cambia(L, "1500,   -5", "1500,   -5,  7"), S, "linea.txt", 15},
+      {"fine_riga", std::string(L).insert(L.find("sfondo tre"), "\n"), S, "linea.txt", 8},
+      {"senza_generale", L, cambia(S, "[generale]", "[genrale]"), "servizio.txt", 1},
+      {"stazione_su_cartello", cambia(L, "cartello_indicatore,  8600", "cartello_indicatore,  14050"), S,
+       "servizio.txt", 13},
+      {"stazione_su_segnale", L,
+       cambia(S, "[stazioni]", "segnale,   14050,   1, 4, 0,  0, 0,    0,  0,0,0, 0\n[stazioni]"), "servizio.txt", 14},
+      {"testo_utf8", L, cambia(S, "ROSDINA\n", "ROSD\xC3\x8CNA\n"), "servizio.txt", 13},
+      {"record_ripetuto", L, cambia(S, "sabbia,    300\n", "sabbia,    300\nsabbia,    200\n"), "servizio.txt", 5},
+      {"profilo_senza_inizio", L, cambia(S, "velocita,       0,    80\n", ""), "servizio.txt", 9},
+      {"ora_impossibile", L, cambia(S, "21              38", "21              75"), "servizio.txt", 5},
+  };
+  for (const auto& k : casi) {
+    SCOPED_TRACE(k.tipo);
+    const prova_sorgenti p(k.linea, k.servizio);
+    const risposta_comando c = p.esegui("check", {"--json"});
+    bool trovato = false;
+    const nlohmann::json j = nlohmann::json::parse(c.uscita);
+    for (const nlohmann::json& d : j.at("diagnostiche"))
+      trovato = trovato || (d.at("gravita") == "avviso" && d.at("tipo") == k.tipo && d.at("file") == k.file &&
+                            d.at("riga") == k.riga);
+    EXPECT_TRUE(trovato) << c.uscita;
+  }
+}

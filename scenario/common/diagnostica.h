@@ -27,6 +27,18 @@ struct nota {
 
 enum class gravita { errore, avviso };
 
+// The kinds of the errors, as `tipo` names them; the warnings' kinds are in
+// avvisi.h.
+namespace tipo_errore {
+inline constexpr const char* codice_errore = "codice_errore";          // a failure code of the build
+inline constexpr const char* controllo_fatale = "controllo_fatale";    // a fatal check: nothing written
+inline constexpr const char* dopo_arresto = "dopo_arresto";            // a mistake past where the loader stopped
+inline constexpr const char* guasto_esecuzione = "guasto_esecuzione";  // a source, a folder or a name that failed
+inline constexpr const char* riga_comando = "riga_comando";            // the command line
+inline constexpr const char* tutti[] = {codice_errore, controllo_fatale, dopo_arresto, guasto_esecuzione,
+                                        riga_comando};
+}  // namespace tipo_errore
+
 struct diagnostica {
   gravita livello = gravita::errore;
   int32_t codice = 0;  // the failure code of an error; 0 when it has none

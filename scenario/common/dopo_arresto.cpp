@@ -94,7 +94,7 @@ void di_sorgente(int32_t sorgente, const esame_sorgente& e, const arresto& a, co
   std::stable_sort(trovati.begin(), trovati.end(), [](const auto& p, const auto& q) { return p.first < q.first; });
   for (auto& [campo, m] : trovati) {
     diagnostica d;
-    d.tipo = "dopo_arresto";
+    d.tipo = tipo_errore::dopo_arresto;
     d.dove = luogo{sorgente, std::min(campo, testo.size())};
     d.messaggio = std::move(m);
     d.note.push_back({std::nullopt, "trovato oltre il punto in cui " + perche +

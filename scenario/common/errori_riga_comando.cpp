@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "scenario/common/comandi.h"
+#include "scenario/common/diagnostica.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ int riferisci_errore(const CLI::App& app, const CLI::Error& e, std::ostream& out
   const std::string aiuto = "scenario " + (sotto != nullptr ? sotto->get_name() + " " : "") + "--help";
   err << "scenario: errore: " << m << '\n' << "Per l'aiuto: " << aiuto << '\n';
   if (json) {
-    nlohmann::json d{{"gravita", "errore"}, {"codice", 0}, {"tipo", "riga_comando"}, {"messaggio", m},
+    nlohmann::json d{{"gravita", "errore"}, {"codice", 0}, {"tipo", tipo_errore::riga_comando}, {"messaggio", m},
                      {"note", nlohmann::json::array({nlohmann::json{{"messaggio", "per l'aiuto: " + aiuto}}})}};
     const nlohmann::json j{{"stato", stato_uscita::interrotta},
                            {"codice_errore", 0},

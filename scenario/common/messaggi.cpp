@@ -368,7 +368,7 @@ diagnostica diagnostica_codice(const stato_scenario& s, const codice_registrato&
   contesto x{s, e, {}, nullptr, -1, c.posizione};
   const int32_t k = c.codice;
   x.d.codice = k;
-  x.d.tipo = "codice_errore";
+  x.d.tipo = tipo_errore::codice_errore;
   if (codice_con_posizione(k)) x.d.metri = c.posizione;
   if (!codice_del_controllo(k) && k != codice::linea_assente &&
       (c.sorgente == sorgente_linea || c.sorgente == sorgente_servizio) &&
@@ -428,7 +428,7 @@ diagnostica diagnostica_codice(const stato_scenario& s, const codice_registrato&
 
 diagnostica diagnostica_fatale(const stato_scenario& s, const std::string& numero, const esami& e) {
   contesto x{s, e, {}, nullptr, -1, 0};
-  x.d.tipo = "controllo_fatale";
+  x.d.tipo = tipo_errore::controllo_fatale;
   const bool marcatori = numero == "1250";
   std::string cosa = ": il record 85 contiene già " + std::string(marcatori ? "un contrassegno fisso" : "un codice");
   if (s.celle.size() > 1 && (marcatori ? s.celle[1].valore_1 : s.celle[1].valore_2) != 0) {

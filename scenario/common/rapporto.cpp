@@ -25,7 +25,7 @@ void aggiungi_avvisi(rapporto& p, const std::vector<avviso>& avvisi, int32_t sor
 
 diagnostica guasto(const std::string& messaggio) {
   diagnostica d;
-  d.tipo = "guasto_esecuzione";
+  d.tipo = tipo_errore::guasto_esecuzione;
   d.messaggio = messaggio;
   return d;
 }
