@@ -1,6 +1,7 @@
 #include "scenario/common/applicazione.h"
 
 #include <CLI/CLI.hpp>
+#include <string>
 
 #include "scenario/common/colori.h"
 #include "scenario/common/comandi.h"
@@ -24,6 +25,18 @@ void etichette_italiane(CLI::App& app) {
   f->label("TEXT", "TESTO");
   app.option_defaults()->group("Opzioni");
   app.set_help_flag("-h,--help", "mostra questo aiuto ed esce");
+}
+
+// What the value of an option is, in the help: a folder, a file, a name.
+void nomina_valore(CLI::Option& o, const std::string& sottocomando) {
+  if (o.get_type_name() != "TEXT") return;
+  const std::string n = o.get_name(false, true);
+  if (n == "--route") o.type_name("NOME");
+  else if (n == "--train") o.type_name("NUMERO");
+  else if (n == "--tipo") o.type_name("TIPO");
+  else if (o.check_lname("output")) o.type_name(sottocomando == "plot" ? "FILE" : "CARTELLA");
+  else if (n == "cartella") o.type_name("CARTELLA");
+  else o.type_name("FILE");
 }
 
 }  // namespace
@@ -68,5 +81,6 @@ void componi_applicazione(CLI::App& app, int* stato) {
   for (CLI::App* c : app.get_subcommands({})) {
     c->group("Sottocomandi");
     c->get_help_ptr()->group("Opzioni");
+    for (CLI::Option* o : c->get_options()) nomina_valore(*o, c->get_name());
   }
 }

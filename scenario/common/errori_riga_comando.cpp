@@ -68,7 +68,9 @@ std::string messaggio(const CLI::App& app, const CLI::App* sotto, const CLI::Err
     return "manca l'argomento obbligatorio " + senza_fine(t, " is required") + nel;
   }
   if (dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr) {
-    const std::vector<std::string> extra = parole(dopo_i_due_punti(t));
+    // CLI11 lists them last first.
+    std::vector<std::string> extra = parole(dopo_i_due_punti(t));
+    std::reverse(extra.begin(), extra.end());
     if (sotto == nullptr && !extra.empty() && extra.front().rfind('-', 0) != 0) {
       const std::string vicino = sottocomando_vicino(app, extra.front());
       return "sottocomando sconosciuto «" + extra.front() + "»" + (vicino.empty() ? "" : ": forse «" + vicino + "»?");
@@ -78,8 +80,16 @@ std::string messaggio(const CLI::App& app, const CLI::App* sotto, const CLI::Err
     return (extra.size() == 1 ? "argomento inatteso" + nel + ": " : "argomenti inattesi" + nel + ": ") + elenco;
   }
   if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) != nullptr)
-    return "numero di valori errato per " + prima_dei_due_punti(t) + nel;
-  if (dynamic_cast<const CLI::ConversionError*>(&e) != nullptr) return "valore non convertibile" + nel;
+    return t.find("missing") != std::string::npos ? "manca il valore di " + prima_dei_due_punti(t) + nel
+                                                   : "numero di valori errato per " + prima_dei_due_punti(t) + nel;
+  if (dynamic_cast<const CLI::ConversionError*>(&e) != nullptr) {
+    // "Could not convert: --port = abc"
+    const std::string resto = dopo_i_due_punti(t);
+    const size_t uguale = resto.find(" = ");
+    if (uguale == std::string::npos) return "valore non convertibile" + nel;
+    return "valore non valido per " + resto.substr(0, uguale) + nel + ": «" + resto.substr(uguale + 3) +
+           "» non è un numero intero ammesso";
+  }
   if (dynamic_cast<const CLI::ValidationError*>(&e) != nullptr)
     return "valore non valido per " + prima_dei_due_punti(t) + nel + ": " + dopo_i_due_punti(t);
   if (dynamic_cast<const CLI::RequiresError*>(&e) != nullptr)
