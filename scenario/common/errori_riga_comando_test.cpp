@@ -30,7 +30,8 @@ TEST(ErroriRigaComando, OgniErroreInItalianoConStatoDue) {
       {{"zzzzzz"}, "sottocomando sconosciuto «zzzzzz»\n"},
       {{"build"}, "di «build»"},
       {{"build", "--pippo", "a", "b"}, "argomento inatteso di «build»: «--pippo»"},
-      {{"fmt", "--tipo"}, "numero di valori errato per --tipo di «fmt»"},
+      {{"fmt", "--tipo"}, "manca il valore di --tipo di «fmt»"},
+      {{"inspect", "a", "b", "c"}, "argomenti inattesi di «inspect»: «b», «c»"},
       {{"--color=rosso", "build"}, "valore non valido per --color"},
       {{"--pippo"}, "«--pippo»"},
   };
