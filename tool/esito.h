@@ -1,6 +1,6 @@
 // Runs the whole build of the windowed tool and turns what escapes it into an
 // exit status and the message its window shows. The `scenario` command words
-// failures its own way (scenario/build/messaggi.h,
+// failures its own way (scenario/common/messaggi.h,
 // scenario/common/diagnostica.h).
 #pragma once
 
