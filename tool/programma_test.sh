@@ -21,12 +21,12 @@ fine() {
 }
 trap fine EXIT
 
-# A free display number for our own X server.
-for n in $(seq 91 140); do
-  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { schermo=":$n"; break; }
-done
-Xvfb "$schermo" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+# Our own X server on a display it picks itself: other suites may start
+# theirs at the same time, and only the server can claim a number atomically.
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$lavoro/schermo" >/dev/null 2>&1 &
 xvfb_pid=$!
+for _ in $(seq 1 100); do [ -s "$lavoro/schermo" ] && break; sleep 0.1; done
+schermo=":$(tr -d '\n' <"$lavoro/schermo")"
 for _ in $(seq 1 50); do xdpyinfo -display "$schermo" >/dev/null 2>&1 && break; sleep 0.1; done
 export DISPLAY=$schermo
 
