@@ -216,8 +216,19 @@ struct diradamento {
   int32_t da = -1, a = -1;
   double ultimo_x = 0, ultimo_y = 0;
 
+  // Coordinates to a tenth of the tolerance at most, the centimetre at least:
+  // no digit that the view could show goes, and no byte that it cannot.
+  double passo = 0.01;
+  // Dividing by a whole power of ten gives the double nearest the decimal,
+  // which JSON writes in as few digits.
+  double arrotonda(double c) const {
+    if (passo >= 1) return std::round(c / passo) * passo;
+    const double k = std::round(1 / passo);
+    return std::round(c * k) / k;
+  }
+
   void metti(int32_t m, double x, double y) {
-    tratto.push_back(m), tratto.push_back(cm(x)), tratto.push_back(cm(y));
+    tratto.push_back(m), tratto.push_back(arrotonda(x)), tratto.push_back(arrotonda(y));
     ultimo_x = x, ultimo_y = y;
     ++punti;
   }
@@ -282,6 +293,7 @@ json pianta_diradata(const immagine_costruzione& im, const vista_pianta& v) {
   // allows keeps what the last tolerance gave.
   for (int volta = 0;; ++volta) {
     diradamento d{*im.s.tracciato, w};
+    d.passo = std::max(0.01, std::pow(10.0, std::floor(std::log10(w.tolleranza / 10))));
     if (d.percorri(im.metri->first, im.metri->second) || volta == 40) {
       r["tratti"] = std::move(d.tratti);
       r["tolleranza"] = w.tolleranza;
