@@ -7,6 +7,7 @@ Usage: prova_browser.py SCENARIO [--schermata FILE.png]
 Exits 0 when every check holds, 1 when one fails, 77 (skipped) without
 chromedriver or selenium.
 """
+import json
 import os
 import re
 import shutil
@@ -16,6 +17,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.request
 import zlib
 
 DRIVER = "/usr/bin/chromedriver"
@@ -101,6 +103,15 @@ def testi_pianta(driver):
         "return Array.from(document.querySelectorAll('#pianta text.nome_stazione'), t => t.textContent);")
 
 
+def passa_sopra_stazione(driver, i):
+    """The pointer over the i-th station of the plan; its record card, once shown."""
+    ActionChains(driver).move_by_offset(0, 0).perform()
+    stazione = driver.find_elements(By.CSS_SELECTOR, "#pianta circle.stazione")[i]
+    ActionChains(driver).move_to_element(stazione).perform()
+    scheda = driver.find_element(By.ID, "scheda")
+    return scheda if scheda.is_displayed() else None
+
+
 def main():
     scenario = os.path.abspath(sys.argv[1])
     schermata = sys.argv[sys.argv.index("--schermata") + 1] if "--schermata" in sys.argv else None
@@ -116,7 +127,9 @@ def main():
         nomi = nomi_stazioni(testo_servizio)
         assert len(nomi) >= 3, "la sorgente del servizio non ha stazioni"
 
-        server = subprocess.Popen([scenario, "serve", linea, servizio], stdout=subprocess.PIPE,
+        # Relative names, as an author types them: the page shows them as given.
+        server = subprocess.Popen([scenario, "serve", os.path.basename(linea), os.path.basename(servizio)],
+                                  cwd=cartella, stdout=subprocess.PIPE,
                                   stderr=open(os.path.join(cartella, "serve.err"), "w"), text=True)
         indirizzo = server.stdout.readline().strip()
         assert re.fullmatch(r"http://127\.0\.0\.1:\d+/", indirizzo), "prima riga: %r" % indirizzo
@@ -142,18 +155,15 @@ def main():
             raise AssertionError("nella pianta mancano stazioni: %s" % [n for n in nomi if n not in testi_pianta(driver)])
         assert driver.find_elements(By.CSS_SELECTOR, "#pianta polyline.linea"), "la pianta non ha la linea"
         for profilo in ("velocita", "pendenza"):
-            d = driver.find_element(By.CSS_SELECTOR, "#%s path.gradini" % profilo).get_attribute("d")
+            d = driver.execute_script("const p = document.querySelector('#%s path.gradini'); return p ? p.getAttribute('d') : '';" % profilo)
             assert d.count("H") > 5, "il profilo %s è vuoto" % profilo
         assert not driver.find_elements(By.CSS_SELECTOR, "#diagnostiche li.diagnostica"), "diagnostiche inattese"
         assert driver.find_elements(By.CSS_SELECTOR, "#diagnostiche li.nessuna")
 
         # Hover over a station: its record, field names from the shapes, and its source line.
-        stazione = driver.find_elements(By.CSS_SELECTOR, "#pianta circle.stazione")[1]
-        ActionChains(driver).move_to_element(stazione).perform()
-        scheda = attendi(lambda: driver.find_element(By.ID, "scheda") if driver.find_element(By.ID, "scheda").is_displayed() else None,
-                         10, "la scheda del record non appare")
+        scheda = attendi(lambda: passa_sopra_stazione(driver, 1), 10, "la scheda del record non appare")
         assert "categoria" in scheda.text and "stazione," in scheda.text, scheda.text
-        ActionChains(driver).move_by_offset(0, 200).perform()
+        ActionChains(driver).move_to_element(driver.find_element(By.ID, "titolo")).perform()
 
         # A station renamed in the service description: the page follows without reloading.
         driver.execute_script("window.__stessa_pagina = true;")
@@ -173,6 +183,9 @@ def main():
         errore = attendi(lambda: driver.find_element(By.CSS_SELECTOR, "#diagnostiche li.diagnostica.errore"), 30,
                          "la diagnostica del campo rotto non appare")
         assert os.path.basename(servizio) in errore.text, errore.text
+        with urllib.request.urlopen(indirizzo + "stato.json") as r:
+            attesa = json.load(r)["costruzione"]["diagnostiche"][0]
+        assert attesa["messaggio"] in errore.text, "il messaggio non si vede: %r" % errore.text
 
         png = driver.get_screenshot_as_png()
         larghezza, altezza, colori = pixel_png(png)
@@ -186,7 +199,11 @@ def main():
             attendi(lambda: not driver.find_elements(By.CSS_SELECTOR, "#diagnostiche li.diagnostica"), 30,
                     "la costruzione buona non torna")
             attendi(lambda: vecchio in testi_pianta(driver), 30, "il nome originale non torna")
-            time.sleep(0.5)
+            driver.set_window_size(1400, 1640)
+            driver.find_element(By.ID, "adatta").click()
+            time.sleep(1)
+            attendi(lambda: passa_sopra_stazione(driver, 4), 10, "la scheda del record non appare")
+            time.sleep(0.3)
             with open(schermata, "wb") as f:
                 f.write(driver.get_screenshot_as_png())
         print("ok: pagina, nomi, profili, scheda, rinomina, diagnostica, schermata (%d colori)" % len(colori))

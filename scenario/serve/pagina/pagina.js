@@ -56,7 +56,7 @@ function testo_chilometro(metri) {
 }
 
 function mostra_messaggio(t) {
-  const m = $('messaggio');
+  const m = $('notizia');
   m.textContent = t;
   m.classList.remove('nascosto');
   clearTimeout(mostra_messaggio.timer);
@@ -121,7 +121,9 @@ function disegna() {
   const intervallo = intervallo_profili();
   disegna_profilo($('velocita'), 'velocita', intervallo);
   disegna_profilo($('pendenza'), 'pendenza', intervallo);
-  if (immagine) document.body.dataset.mostrata = String(immagine.numero);
+  // The build shown once its plan is drawn too: what a test or a watcher waits for.
+  if (immagine && (!immagine.estensione || (pianta && pianta.numero === immagine.numero)))
+    document.body.dataset.mostrata = String(immagine.numero);
 }
 
 // The route positions the profiles show: the whole route when the plan is
