@@ -7,6 +7,7 @@
 // whole track at 1400 pixels. Not part of the test suite. Usage:
 //
 //   banco_serve [ripetizioni]   the embedded sources and the longest route (default 15 runs each)
+//   banco_serve --sorgenti DIR  writes the longest route's two sources into DIR (for banco_serve_browser.py)
 //
 // Exit status: 0 when the embedded sources meet the target (median under
 // 100 ms from the save to the data fetched), 1 when they miss it, 2 when a
@@ -182,6 +183,12 @@ esito_caso misura_caso(const std::string& nome, const std::string& linea, const 
 
 int main(int argc, char** argv) {
   try {
+    // For the browser benchmark: the longest route's sources into a folder.
+    if (argc == 3 && std::string(argv[1]) == "--sorgenti") {
+      scrivi_sul_posto(std::string(argv[2]) + "/generata_linea.txt", linea_generata(lunghezza_massima));
+      scrivi_sul_posto(std::string(argv[2]) + "/generata-.txt", servizio_generato(lunghezza_massima));
+      return 0;
+    }
     const int ripetizioni = argc == 2 ? std::max(1, std::atoi(argv[1])) : 15;
     std::printf("Da un salvataggio ai dati della nuova costruzione (mediana di %d prove, ms)\n\n", ripetizioni);
     std::printf("| caso | salvataggio → evento | salvataggio → stato e pianta | il più lento | stato kB | pianta kB |\n");

@@ -73,6 +73,11 @@ void ascolta(ascoltatori& a, int porta) {
   for (int prova = 0; prova < 20; ++prova) {
     a.v4 = std::make_unique<httplib::Server>();
     a.v6 = std::make_unique<httplib::Server>();
+    // Headers and body go out as separate writes: without this the body waits
+    // for the browser's delayed acknowledgement, tens of milliseconds. Set
+    // before the socket is made, which the connections inherit it from.
+    a.v4->set_tcp_nodelay(true);
+    a.v6->set_tcp_nodelay(true);
     if (porta == 0) {
       a.porta = a.v4->bind_to_any_port("127.0.0.1");
       if (a.porta <= 0) throw guasto_esecuzione("nessuna porta libera su 127.0.0.1");

@@ -16,6 +16,12 @@ constexpr const char* politica =
     "default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self' data:; connect-src 'self'; "
     "font-src 'self'; object-src 'none'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
 
+// cpp-httplib compresses tipo_json for a browser, with brotli at its
+// slowest setting: a tenth of a second for the state of the embedded route,
+// to save bytes on the loopback. With its charset named the type is not
+// compressed.
+constexpr const char* tipo_json = "application/json; charset=utf-8";
+
 constexpr auto pausa_eventi = std::chrono::seconds(10);  // a comment line keeps the stream and tells a closed one
 
 struct istantanea {
@@ -52,7 +58,7 @@ void pianta(pubblicazione& p, const httplib::Request& q, httplib::Response& r) {
   if (!x0 || !y0 || !x1 || !y1 || !tolleranza)
     return testo(r, 400, "servono x0, y0, x1, y1 e tolleranza, in metri");
   v = {*x0, *y0, *x1, *y1, *tolleranza};
-  r.set_content(pianta_diradata(*i.immagine, v).dump(), "application/json");
+  r.set_content(pianta_diradata(*i.immagine, v).dump(), tipo_json);
 }
 
 void scarica(pubblicazione& p, const httplib::Request& q, httplib::Response& r) {
@@ -149,7 +155,7 @@ void prepara_server(httplib::Server& svr, pubblicazione& p, int porta) {
   }
   svr.Get(R"(/stato\.json)", [&p](const httplib::Request&, httplib::Response& r) {
     const istantanea i = leggi(p);
-    r.set_content(*i.stato, "application/json");
+    r.set_content(*i.stato, tipo_json);
   });
   svr.Get(R"(/pianta\.json)", [&p](const httplib::Request& q, httplib::Response& r) { pianta(p, q, r); });
   svr.Get("/eventi", [&p](const httplib::Request&, httplib::Response& r) { eventi(p, r); });
