@@ -56,20 +56,49 @@ json estensione(const immagine_costruzione& im) {
   return {{"x0", cm(x0)}, {"y0", cm(y0)}, {"x1", cm(x1)}, {"y1", cm(y1)}};
 }
 
-// A source record as the hover shows it: its name, where it stands and each
-// value field with the name, unit and meaning of its shape.
-json record_json(const record_letto& r, const std::string& nome_file, const std::string& testo) {
-  const posto_testo p = trova_posto(testo, r.campo_chiave);
-  json campi = json::array();
-  for (size_t i = 0; i < r.valori.size() && i < r.forma->campi.size(); ++i) {
-    const forma_campo& f = r.forma->campi[i];
-    campi.push_back({{"nome", f.nome},
-                     {"valore", f.testo ? json(testo_visibile(r.valori[i].testo)) : json(r.valori[i].numero)},
-                     {"unita", f.unita},
-                     {"significato", f.significato}});
+// The lines of a source, counted as trova_posto counts them (at every LF),
+// found by a binary search: a route of thousands of records would take a
+// walk from the start of the file for each.
+struct righe_sorgente {
+  const std::string& testo;
+  std::vector<size_t> inizi{0};
+  explicit righe_sorgente(const std::string& t) : testo(t) {
+    for (size_t i = 0; i < t.size(); ++i)
+      if (t[i] == '\n') inizi.push_back(i + 1);
   }
-  return {{"record", r.forma->nome}, {"file", nome_file}, {"riga", p.riga},
-          {"testo_riga", testo_visibile(p.testo_riga, 400)}, {"campi", campi}};
+  // The line (from 1) holding byte `scarto`, and its text without its line end.
+  std::pair<size_t, std::string> riga(size_t scarto) const {
+    const size_t n = static_cast<size_t>(std::upper_bound(inizi.begin(), inizi.end(), scarto) - inizi.begin());
+    const size_t da = inizi[n - 1];
+    size_t a = n < inizi.size() ? inizi[n] - 1 : testo.size();
+    if (a > da && testo[a - 1] == '\r' && n < inizi.size()) --a;
+    return {n, testo.substr(da, a - da)};
+  }
+};
+
+// A source record as the hover shows it: its name, where it stands and the
+// values of its fields, whose names, units and meanings go once per kind of
+// record in "forme" (forme_json).
+json record_json(const record_letto& r, const std::string& nome_file, const righe_sorgente& righe) {
+  const auto [riga, testo_riga] = righe.riga(r.campo_chiave);
+  json valori = json::array();
+  for (size_t i = 0; i < r.valori.size() && i < r.forma->campi.size(); ++i)
+    valori.push_back(r.forma->campi[i].testo ? json(testo_visibile(r.valori[i].testo)) : json(r.valori[i].numero));
+  return {{"record", r.forma->nome}, {"file", nome_file}, {"riga", riga},
+          {"testo_riga", testo_visibile(testo_riga, 400)}, {"valori", valori}};
+}
+
+// The fields of the records the hover shows, from the shapes table.
+json forme_json() {
+  json f = json::object();
+  for (const specie_record k : {specie_record::stazione, specie_record::segnale, specie_record::rallentamento,
+                                specie_record::cartello}) {
+    json campi = json::array();
+    for (const forma_campo& c : forma(k).campi)
+      campi.push_back({{"nome", c.nome}, {"unita", c.unita}, {"significato", c.significato}});
+    f[forma(k).nome] = campi;
+  }
+  return f;
 }
 
 int32_t valore(const record_letto& r, size_t i) { return i < r.valori.size() ? r.valori[i].numero : 0; }
@@ -81,6 +110,7 @@ void elementi_sorgenti(immagine_costruzione& im, const richiesta_costruzione& r,
   json stazioni = json::array(), segnali = json::array(), rallentamenti = json::array(), cartelli = json::array();
   const esame_sorgente linea = esamina_linea(x.testo_linea, r.con_tracciato);
   const esame_sorgente servizio = esamina_servizio(x.testo_servizio);
+  const righe_sorgente righe_linea(x.testo_linea), righe_servizio(x.testo_servizio);
   for (const record_letto& rl : servizio.record) {
     json e;
     switch (rl.specie) {
@@ -88,20 +118,20 @@ void elementi_sorgenti(immagine_costruzione& im, const richiesta_costruzione& r,
         e = {{"nome", rl.valori.size() == 17 ? testo_visibile(rl.valori[16].testo) : ""},
              {"posizione", valore(rl, 0)}};
         e["punto"] = punto_di(im, valore(rl, 0));
-        e["sorgente"] = record_json(rl, r.servizio.string(), x.testo_servizio);
+        e["sorgente"] = record_json(rl, r.servizio.string(), righe_servizio);
         stazioni.push_back(e);
         break;
       case specie_record::segnale:
         e = {{"posizione", metro_cella(valore(rl, 0))}};
         e["punto"] = punto_di(im, metro_cella(valore(rl, 0)));
-        e["sorgente"] = record_json(rl, r.servizio.string(), x.testo_servizio);
+        e["sorgente"] = record_json(rl, r.servizio.string(), righe_servizio);
         segnali.push_back(e);
         break;
       case specie_record::rallentamento:
         e = {{"posizione", valore(rl, 0)}, {"fine", int64_t{valore(rl, 0)} + valore(rl, 2)},
              {"velocita", valore(rl, 1)}};
         e["punto"] = punto_di(im, valore(rl, 0));
-        e["sorgente"] = record_json(rl, r.servizio.string(), x.testo_servizio);
+        e["sorgente"] = record_json(rl, r.servizio.string(), righe_servizio);
         rallentamenti.push_back(e);
         break;
       default: break;
@@ -112,13 +142,14 @@ void elementi_sorgenti(immagine_costruzione& im, const richiesta_costruzione& r,
     json e = {{"testo", rl.valori.size() == 2 ? utf8_da_1252(rl.valori[1].testo) : ""},
               {"posizione", metro_cella(valore(rl, 0))}};
     e["punto"] = punto_di(im, metro_cella(valore(rl, 0)));
-    e["sorgente"] = record_json(rl, r.linea.string(), x.testo_linea);
+    e["sorgente"] = record_json(rl, r.linea.string(), righe_linea);
     cartelli.push_back(e);
   }
   im.elementi["stazioni"] = stazioni;
   im.elementi["segnali"] = segnali;
   im.elementi["rallentamenti"] = rallentamenti;
   im.elementi["cartelli"] = cartelli;
+  im.elementi["forme"] = forme_json();
 }
 
 // Stretches [da, a, value] in route metres of a cell byte's step profile.

@@ -60,15 +60,19 @@ TEST(Anteprima, RecordDellaStazioneConICampiDelleForme) {
   const json& sorgente = rosdina["sorgente"];
   EXPECT_EQ(sorgente["riga"], 13);
   EXPECT_EQ(sorgente["testo_riga"].get<std::string>().rfind("stazione,   13900, 12,", 0), 0u);
-  ASSERT_EQ(sorgente["campi"].size(), 17u);
-  EXPECT_EQ(sorgente["campi"][0]["nome"], "posizione");
-  EXPECT_EQ(sorgente["campi"][0]["unita"], "m");
-  EXPECT_EQ(sorgente["campi"][1]["nome"], "categoria");
-  EXPECT_EQ(sorgente["campi"][1]["valore"], 12);
-  EXPECT_EQ(sorgente["campi"][16]["valore"], "ROSDINA");
+  ASSERT_EQ(sorgente["valori"].size(), 17u);
+  EXPECT_EQ(sorgente["valori"][1], 12);
+  EXPECT_EQ(sorgente["valori"][16], "ROSDINA");
+  // The names of its fields, once for every station.
+  const json& campi = e.immagine->elementi["forme"][sorgente["record"].get<std::string>()];
+  ASSERT_EQ(campi.size(), 17u);
+  EXPECT_EQ(campi[0]["nome"], "posizione");
+  EXPECT_EQ(campi[0]["unita"], "m");
+  EXPECT_EQ(campi[1]["nome"], "categoria");
+  EXPECT_EQ(campi[16]["nome"], "nome");
   // A point feature sits at the metre of its cell, position / 50 + 1.
   for (const json& s : e.immagine->elementi["segnali"]) {
-    const int p = s["sorgente"]["campi"][0]["valore"];
+    const int p = s["sorgente"]["valori"][0];
     EXPECT_EQ(s["posizione"].get<double>(), (p / 50 + 1) * 50.0);
     EXPECT_TRUE(s["punto"].is_array());
   }

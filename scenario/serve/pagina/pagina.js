@@ -323,12 +323,14 @@ function mostra_scheda(titolo, s, e) {
   html('div', 'luogo', k, `${s.file}:${s.riga}: ${s.record}`);
   html('pre', 'riga_sorgente', k, s.testo_riga);
   const tabella = html('table', '', k);
-  for (const c of s.campi) {
+  const campi = immagine.forme[s.record] || [];
+  s.valori.forEach((v, i) => {
+    const c = campi[i] || { nome: 'campo ' + (i + 1), unita: '', significato: '' };
     const r = html('tr', '', tabella);
     html('td', 'nome_campo', r, c.nome);
-    html('td', 'valore', r, String(c.valore) + (c.unita ? ' ' + c.unita : ''));
+    html('td', 'valore', r, String(v) + (c.unita ? ' ' + c.unita : ''));
     html('td', 'significato', r, c.significato);
-  }
+  });
   k.classList.remove('nascosto');
   sposta_scheda(e);
 }
