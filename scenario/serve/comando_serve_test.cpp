@@ -134,6 +134,8 @@ TEST(ComandoServe, PrimaRigaIndirizzoERotteFisse) {
       {"/", 200, "text/html"},
       {"/pagina.css", 200, "text/css"},
       {"/pagina.js", 200, "text/javascript"},
+      {"/icona.svg", 200, "image/svg+xml"},
+      {"/favicon.ico", 404, "text/plain"},
       {"/stato.json", 200, "application/json"},
       {"/pianta.json?x0=-1e6&y0=-1e6&x1=1e6&y1=1e6&tolleranza=5", 200, "application/json"},
       {"/pianta.json?x0=0&y0=0", 400, "text/plain"},

@@ -143,6 +143,7 @@ def main():
                   "--disable-sync", "--no-first-run", "--window-size=1400,1100",
                   "--user-data-dir=" + os.path.join(cartella, "profilo")):
             opzioni.add_argument(a)
+        opzioni.set_capability("goog:loggingPrefs", {"browser": "ALL"})
         driver = webdriver.Chrome(service=Service(executable_path=DRIVER), options=opzioni)
         driver.get(indirizzo)
 
@@ -159,6 +160,9 @@ def main():
             assert d.count("H") > 5, "il profilo %s è vuoto" % profilo
         assert not driver.find_elements(By.CSS_SELECTOR, "#diagnostiche li.diagnostica"), "diagnostiche inattese"
         assert driver.find_elements(By.CSS_SELECTOR, "#diagnostiche li.nessuna")
+        # Nothing the page's policy refused, nothing that failed to load.
+        errori = [v["message"] for v in driver.get_log("browser") if v["level"] == "SEVERE"]
+        assert not errori, "errori nella console: %s" % errori
 
         # Hover over a station: its record, field names from the shapes, and its source line.
         scheda = attendi(lambda: passa_sopra_stazione(driver, 1), 10, "la scheda del record non appare")
