@@ -144,6 +144,11 @@ def main():
                   "--user-data-dir=" + os.path.join(cartella, "profilo")):
             opzioni.add_argument(a)
         opzioni.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+        scaricati = os.path.join(cartella, "scaricati")
+        os.mkdir(scaricati)
+        opzioni.add_experimental_option("prefs", {
+            "download.default_directory": scaricati, "download.prompt_for_download": False,
+            "profile.default_content_setting_values.automatic_downloads": 1})
         driver = webdriver.Chrome(service=Service(executable_path=DRIVER), options=opzioni)
         driver.get(indirizzo)
 
@@ -168,6 +173,17 @@ def main():
         scheda = attendi(lambda: passa_sopra_stazione(driver, 1), 10, "la scheda del record non appare")
         assert "categoria" in scheda.text and "stazione," in scheda.text, scheda.text
         ActionChains(driver).move_to_element(driver.find_element(By.ID, "titolo")).perform()
+
+        # "Scarica": the three files of the build shown, as the server gives them.
+        driver.find_element(By.ID, "scarica").click()
+        attesi = {"Corvignasco_Tirlo_linea.dat": "allineamento", "Corvignasco_Tirlo_2604.sim": "scenario",
+                  "Corvignasco_Tirlo_2604.dat": "celle"}
+        attendi(lambda: set(os.listdir(scaricati)) == set(attesi), 30, "scaricati: %s" % os.listdir(scaricati))
+        for nome, quale in attesi.items():
+            with urllib.request.urlopen(indirizzo + "scarica?costruzione=1&file=" + quale) as r:
+                atteso = r.read()
+            with open(os.path.join(scaricati, nome), "rb") as f:
+                assert f.read() == atteso, "%s non è il file della costruzione" % nome
 
         # A station renamed in the service description: the page follows without reloading.
         driver.execute_script("window.__stessa_pagina = true;")
@@ -210,7 +226,7 @@ def main():
             time.sleep(0.3)
             with open(schermata, "wb") as f:
                 f.write(driver.get_screenshot_as_png())
-        print("ok: pagina, nomi, profili, scheda, rinomina, diagnostica, schermata (%d colori)" % len(colori))
+        print("ok: pagina, nomi, profili, scheda, scarica, rinomina, diagnostica, schermata (%d colori)" % len(colori))
         return 0
     except AssertionError as e:
         print("ERRORE:", e)

@@ -22,7 +22,7 @@ constexpr const char* politica =
 // compressed.
 constexpr const char* tipo_json = "application/json; charset=utf-8";
 
-constexpr auto pausa_eventi = std::chrono::seconds(10);  // a comment line keeps the stream and tells a closed one
+constexpr auto pausa_eventi = std::chrono::seconds(5);  // a comment line keeps the stream and tells a closed one
 
 struct istantanea {
   int numero = 0;

@@ -25,12 +25,17 @@ fs::path cartella_di(const fs::path& p) {
 
 // The file watches follow the inode: renewed after every change, and a source
 // that is missing for now is simply not watched until it is back.
+// The watch of an inode that is no longer a source (an editor's backup, the
+// file a rename replaced) is removed, so that its changes start no build.
 void rinnova_file(sorveglianza& s) {
-  s.wd_file.clear();
+  std::vector<int> nuovi;
   for (const fs::path& f : s.file) {
     const int wd = inotify_add_watch(s.fd, f.c_str(), eventi_file);
-    if (wd >= 0) s.wd_file.push_back(wd);
+    if (wd >= 0) nuovi.push_back(wd);
   }
+  for (const int wd : s.wd_file)
+    if (std::find(nuovi.begin(), nuovi.end(), wd) == nuovi.end()) inotify_rm_watch(s.fd, wd);
+  s.wd_file = std::move(nuovi);
 }
 
 // Reads what is waiting; true when an event concerns a source.
