@@ -47,7 +47,8 @@ struct server_prova {
   std::string prima_riga;
 
   server_prova(const std::string& testo_linea = linea_prova_build,
-               const std::string& testo_servizio = servizio_prova_build) {
+               const std::string& testo_servizio = servizio_prova_build,
+               const std::vector<std::string>& opzioni = {}, char* const* ambiente = environ) {
     scrivi(linea, testo_linea);
     scrivi(servizio, testo_servizio);
     int tubo[2];
@@ -59,8 +60,12 @@ struct server_prova {
     const std::string errori = (cartella.percorso / "errori.txt").string();
     posix_spawn_file_actions_addopen(&azioni, 2, errori.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const std::string l = linea.string(), s = servizio.string();
-    const char* argomenti[] = {ESEGUIBILE_SCENARIO, "serve", l.c_str(), s.c_str(), nullptr};
-    EXPECT_EQ(posix_spawn(&pid, ESEGUIBILE_SCENARIO, &azioni, nullptr, const_cast<char* const*>(argomenti), environ), 0);
+    std::vector<const char*> argomenti = {ESEGUIBILE_SCENARIO, "serve", l.c_str(), s.c_str()};
+    for (const std::string& o : opzioni) argomenti.push_back(o.c_str());
+    argomenti.push_back(nullptr);
+    EXPECT_EQ(posix_spawn(&pid, ESEGUIBILE_SCENARIO, &azioni, nullptr, const_cast<char* const*>(argomenti.data()),
+                          ambiente),
+              0);
     posix_spawn_file_actions_destroy(&azioni);
     close(tubo[1]);
     // The first line, read byte by byte so nothing after it is taken.
@@ -233,8 +238,18 @@ TEST(ComandoServe, UnEventoPerSalvataggioELoStatoNuovo) {
   // One save, one build: no second event follows.
   std::this_thread::sleep_for(700ms);
   EXPECT_EQ(ultimo, 2);
+  // An editor's save is a burst of events: a new file written, renamed over
+  // the source, its mode set. One build for all of them.
+  const fs::path temporaneo = s.cartella.percorso / "servizio-.txt~";
+  scrivi(temporaneo, rinominata);
+  fs::rename(temporaneo, s.servizio);
+  fs::permissions(s.servizio, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  scrivi(s.servizio, rinominata);
+  for (int i = 0; i < 400 && ultimo < 3; ++i) std::this_thread::sleep_for(25ms);
+  std::this_thread::sleep_for(700ms);
+  EXPECT_EQ(ultimo, 3) << "una raffica di eventi deve dare una sola costruzione";
   const json stato = s.stato();
-  EXPECT_EQ(stato["costruzione"]["numero"], 2);
+  EXPECT_EQ(stato["costruzione"]["numero"], 3);
   EXPECT_EQ(nomi_stazioni(stato), (std::vector<std::string>{"CORVIGNASCO", "ROSDINELLA"}));
   // Ctrl-C ends the open stream and the server with status 0.
   EXPECT_EQ(s.ferma(), 0);
@@ -342,6 +357,26 @@ TEST(ComandoServe, SorgenteCancellataUnaDiagnosticaEIlServerContinua) {
   ASSERT_TRUE(stato.is_object());
   EXPECT_EQ(stato["costruzione"]["esito"], "riuscita");
   EXPECT_EQ(stato["immagine"]["superata"], false);
+  EXPECT_EQ(s.ferma(), 0);
+}
+
+// --open hands the address to the desktop's opener, here one that notes it.
+TEST(ComandoServe, OpenPassaLIndirizzoAXdgOpen) {
+  cartella_prova programmi;
+  const fs::path annotato = programmi.percorso / "aperto.txt";
+  scrivi(programmi.percorso / "xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > '" + annotato.string() + "'\n");
+  fs::permissions(programmi.percorso / "xdg-open", fs::perms::owner_all);
+  std::vector<std::string> variabili = {"PATH=" + programmi.percorso.string() + ":/usr/bin:/bin"};
+  for (char** v = environ; *v; ++v)
+    if (std::string(*v).rfind("PATH=", 0) != 0) variabili.push_back(*v);
+  std::vector<char*> ambiente;
+  for (std::string& v : variabili) ambiente.push_back(v.data());
+  ambiente.push_back(nullptr);
+  server_prova s(linea_prova_build, servizio_prova_build, {"--open"}, ambiente.data());
+  ASSERT_GT(s.porta, 0);
+  for (int i = 0; i < 200 && !fs::exists(annotato); ++i) std::this_thread::sleep_for(25ms);
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(leggi_file(annotato), s.prima_riga);
   EXPECT_EQ(s.ferma(), 0);
 }
 
