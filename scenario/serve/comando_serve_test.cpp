@@ -265,20 +265,23 @@ TEST(ComandoServe, SorgenteRottaEPoiBuona) {
   ASSERT_GT(s.porta, 0);
   std::string campo_rotto = servizio_prova_build;
   campo_rotto.replace(campo_rotto.find("13900"), 5, "139x0");
+  // A signal at position 0 takes cell 1, which the fatal check keeps free.
+  std::string fatale = servizio_prova_build;
+  fatale.replace(fatale.find("[codici]"), 8, "segnale,    0,   1, 4, 0,  0, 0,    0,  0,0,0, 0\r\n[codici]");
   struct passo {
     const char* cosa;
     std::string linea, servizio;
     const char* esito;
     bool diagnostiche;
-    int immagine;  // the build whose picture is shown
-    bool superata;
+    bool superata;  // the picture shown is that of an earlier build
   };
   const passo passi[] = {
-      {"un campo rotto: la costruzione arriva alla fine con un codice", linea_prova_build, campo_rotto, "codice", true, 2,
+      {"un campo rotto: la costruzione arriva alla fine con un codice", linea_prova_build, campo_rotto, "codice", true,
        false},
       {"una linea senza celle: resta l'immagine di prima, superata", "[generale]\r\n", servizio_prova_build, "guasto", true,
-       2, true},
-      {"di nuovo buona", linea_prova_build, servizio_prova_build, "riuscita", false, 4, false},
+       true},
+      {"un controllo fatale: resta l'immagine, superata", linea_prova_build, fatale, "fatale", true, true},
+      {"di nuovo buona", linea_prova_build, servizio_prova_build, "riuscita", false, false},
   };
   int numero = 1;
   for (const passo& p : passi) {
