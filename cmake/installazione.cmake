@@ -47,7 +47,7 @@ endif()
 
 # The author guide, and the tool's two sources to start from, written by the
 # `scenario` just built; a cross build cannot run it, and goes without them.
-file(GLOB guida CONFIGURE_DEPENDS doc/*.md doc/*.svg)
+file(GLOB guida CONFIGURE_DEPENDS doc/*.md doc/*.svg doc/*.png)
 install(FILES ${guida} DESTINATION ${cartella_documenti})
 if(NOT CMAKE_CROSSCOMPILING)
   set(esempi ${generati}/examples/Corvignasco_Tirlo_linea.txt ${generati}/examples/Corvignasco_Tirlo_2604-.txt)

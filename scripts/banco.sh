@@ -4,9 +4,17 @@
 # next to a baseline that only writes the same binary files. Not part of the
 # test suite. An optional argument sets the number of runs of each step
 # (median reported; default 9). Exits 1 when the longest route misses a target.
+# Then `scenario serve` from a save to the new build: to its data fetched
+# (`banco_serve`) and to the page showing it in headless Chromium
+# (bench/banco_serve_browser.py); each exits 1 when the embedded sources miss
+# 100 ms.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/prepara.sh
 cmake --preset release >/dev/null
-cmake --build --preset release -j"$(nproc)" --target banco
-build/release/bench/banco "$@"
+cmake --build --preset release -j"$(nproc)" --target banco banco_serve
+stato=0
+build/release/bench/banco "$@" || stato=$?
+build/release/bench/banco_serve || [ "$stato" -ne 0 ] || stato=$?
+/usr/bin/python3 bench/banco_serve_browser.py build/release/scenario || [ "$stato" -ne 0 ] || stato=$?
+exit "$stato"

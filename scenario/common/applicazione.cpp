@@ -78,6 +78,7 @@ void componi_applicazione(CLI::App& app, int* stato) {
   registra_fmt(app, stato);
   registra_inspect(app, stato);
   registra_plot(app, stato);
+  registra_serve(app, stato);
   for (CLI::App* c : app.get_subcommands({})) {
     c->group("Sottocomandi");
     c->get_help_ptr()->group("Opzioni");

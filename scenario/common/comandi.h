@@ -20,3 +20,4 @@ void registra_example(CLI::App& app, int* stato);
 void registra_fmt(CLI::App& app, int* stato);
 void registra_inspect(CLI::App& app, int* stato);
 void registra_plot(CLI::App& app, int* stato);
+void registra_serve(CLI::App& app, int* stato);

@@ -132,6 +132,19 @@ std::vector<cambio_profilo> cambi_di(const std::vector<cella>& celle, uint8_t ce
   return c;
 }
 
+std::vector<gradino_profilo> gradini_di(const std::vector<cella>& celle, uint8_t cella::*campo) {
+  size_t fine = celle.size();
+  while (fine > 0 && celle[fine - 1].*campo == 0) --fine;
+  std::vector<gradino_profilo> g;
+  for (const cambio_profilo& c : cambi_di(celle, campo)) {
+    if (c.cella >= fine) break;
+    if (!g.empty()) g.back().a = c.cella;
+    g.push_back({c.cella, 0, c.valore});
+  }
+  if (!g.empty()) g.back().a = fine;
+  return g;
+}
+
 const char* nome_tipo_cella(uint8_t tipo_cella) {
   switch (tipo_cella) {
     case tipo::nessuno: return "nessuno";

@@ -83,6 +83,16 @@ struct cambio_profilo {
 };
 std::vector<cambio_profilo> cambi_di(const std::vector<cella>& celle, uint8_t cella::*campo);
 
+// The step profile of the byte `campo` up to its last written cell: the
+// stretches of one value, cell `da` to cell `a` (excluded), in order. The
+// cells at the end whose byte is 0 were never written and are left out.
+struct gradino_profilo {
+  size_t da = 0;
+  size_t a = 0;
+  uint8_t valore = 0;
+};
+std::vector<gradino_profilo> gradini_di(const std::vector<cella>& celle, uint8_t cella::*campo);
+
 // Names of the cell kinds, "" for a kind the tool never writes.
 const char* nome_tipo_cella(uint8_t tipo_cella);
 

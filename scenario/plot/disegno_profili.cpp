@@ -36,15 +36,10 @@ struct gradino {
 
 template <class Valore>
 std::vector<gradino> gradini(const std::vector<cella>& celle, uint8_t cella::*campo, Valore valore) {
-  size_t fine = celle.size();
-  while (fine > 0 && celle[fine - 1].*campo == 0) --fine;
   std::vector<gradino> g;
-  for (const cambio_profilo& c : cambi_di(celle, campo)) {
-    if (c.cella >= fine) break;
-    if (!g.empty()) g.back().a = static_cast<double>(c.cella) * metri_per_cella;
-    g.push_back({static_cast<double>(c.cella) * metri_per_cella, 0, valore(c.valore)});
-  }
-  if (!g.empty()) g.back().a = static_cast<double>(fine) * metri_per_cella;
+  for (const gradino_profilo& p : gradini_di(celle, campo))
+    g.push_back({static_cast<double>(p.da) * metri_per_cella, static_cast<double>(p.a) * metri_per_cella,
+                 valore(p.valore)});
   return g;
 }
 

@@ -20,7 +20,7 @@ touch Nord_linea.txt 'Ovest lontano_linea.txt' Nord_2604-.txt appunti.txt scenar
 
 # Line, then what both shells offer ("-" for nothing), sorted and joined by "|".
 casi=(
-  'scenario |build|check|example|fmt|inspect|plot'
+  'scenario |build|check|example|fmt|inspect|plot|serve'
   'scenario i|inspect'
   'scenario -|--color|--help|--version|-h'
   # the line description first, with the folders; the service description next
@@ -43,6 +43,9 @@ casi=(
   'scenario inspect |linee|uscita|vuota'
   'scenario inspect --from-json |linee|scenario.json|uscita|vuota'
   'scenario inspect --f|--from-json'
+  'scenario serve --|--help|--open|--port|--route|--train'
+  'scenario serve Nord_linea.txt |Nord_2604-.txt|linee|uscita|vuota'
+  'scenario serve --port |-'
   # no SVG picture here yet: every file
   'scenario plot uscita -o |Nord_2604-.txt|Nord_linea.txt|Ovest lontano_linea.txt|appunti.txt|linee|scenario.json|uscita|vuota'
 )

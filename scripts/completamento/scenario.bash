@@ -32,11 +32,12 @@ _scenario_opzioni() {
         fmt) echo "--check --tipo --ripara -h --help" ;;
         inspect) echo "--route --train --json --from-json -o --output -h --help" ;;
         plot) echo "--route --train -o --output -h --help" ;;
+        serve) echo "--route --train --port --open -h --help" ;;
     esac
 }
 _scenario_con_valore() {
     case $1 in
-        -o | --output | --route | --train | --from-json | --tipo) return 0 ;;
+        -o | --output | --route | --train | --from-json | --tipo | --port) return 0 ;;
     esac
     return 1
 }
@@ -77,7 +78,7 @@ _scenario() {
         if [[ $cur == -* ]]; then
             mapfile -t COMPREPLY < <(compgen -W "-h --help --version --color" -- "$cur")
         else
-            mapfile -t COMPREPLY < <(compgen -W "build check example fmt inspect plot" -- "$cur")
+            mapfile -t COMPREPLY < <(compgen -W "build check example fmt inspect plot serve" -- "$cur")
         fi
         return 0
     fi
@@ -88,11 +89,11 @@ _scenario() {
     fi
 
     case $sotto:$posizionali in
-        build:0 | check:0) _scenario_file "$cur" '*_linea.txt' ;;
-        build:1 | check:1) _scenario_file "$cur" '*-.txt' ;;
+        build:0 | check:0 | serve:0) _scenario_file "$cur" '*_linea.txt' ;;
+        build:1 | check:1 | serve:1) _scenario_file "$cur" '*-.txt' ;;
         inspect:0 | plot:0) _scenario_cartella "$cur" ;;
         fmt:*) _scenario_file "$cur" '*.txt' ;;
-        build:* | check:* | example:* | inspect:* | plot:*) ;;
+        build:* | check:* | example:* | inspect:* | plot:* | serve:*) ;;
         *) _scenario_file "$cur" '*' ;;
     esac
     return 0

@@ -1,0 +1,345 @@
+#include "scenario/serve/anteprima.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/codifica_testo.h"
+#include "core/guasti.h"
+#include "core/nomi_file.h"
+#include "format/file_binari.h"
+#include "reader/esame_sorgenti.h"
+#include "scenario/common/elementi_percorso.h"
+#include "scenario/common/posto_testo.h"
+#include "scenario/common/rapporto.h"
+
+using json = nlohmann::json;
+
+namespace {
+
+// Plan coordinates go to the page to the centimetre: enough for any zoom a
+// screen can show, and short.
+double cm(double v) { return std::round(v * 100) / 100; }
+
+bool presente(const tracciato_metri& t, int32_t m) {
+  return t.etichetta_di(t.posto(m, 0)) != etichetta::vuoto && t.etichetta_di(t.posto(m, 1)) != etichetta::vuoto;
+}
+
+std::optional<std::pair<int32_t, int32_t>> metri_presenti(const stato_scenario& s) {
+  if (!s.tracciato) return std::nullopt;
+  const tracciato_metri& t = *s.tracciato;
+  int32_t primo = 0, ultimo = t.ultimo_metro;
+  while (primo <= t.ultimo_metro && !presente(t, primo)) ++primo;
+  if (primo > t.ultimo_metro) return std::nullopt;
+  while (!presente(t, ultimo)) --ultimo;
+  return std::pair{primo, ultimo};
+}
+
+// The plan point of route position `p`: the metre nearest to it among those
+// drawn, or the nearest present one before it. Null without a plan.
+json punto_di(const immagine_costruzione& im, double p) {
+  if (!im.metri) return nullptr;
+  const auto [primo, ultimo] = *im.metri;
+  auto m = static_cast<int32_t>(std::clamp(std::nearbyint(p), double(primo), double(ultimo)));
+  while (m > primo && !presente(*im.s.tracciato, m)) --m;
+  return json::array({cm(im.s.tracciato->x(m)), cm(im.s.tracciato->y(m))});
+}
+
+json estensione(const immagine_costruzione& im) {
+  if (!im.metri) return nullptr;
+  const tracciato_metri& t = *im.s.tracciato;
+  double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  for (int32_t m = im.metri->first; m <= im.metri->second; ++m) {
+    if (!presente(t, m)) continue;
+    const double x = t.x(m), y = t.y(m);
+    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+  }
+  return {{"x0", cm(x0)}, {"y0", cm(y0)}, {"x1", cm(x1)}, {"y1", cm(y1)}};
+}
+
+// The lines of a source, counted as trova_posto counts them (at every LF),
+// found by a binary search: a route of thousands of records would take a
+// walk from the start of the file for each.
+struct righe_sorgente {
+  const std::string& testo;
+  std::vector<size_t> inizi{0};
+  explicit righe_sorgente(const std::string& t) : testo(t) {
+    for (size_t i = 0; i < t.size(); ++i)
+      if (t[i] == '\n') inizi.push_back(i + 1);
+  }
+  // The line (from 1) holding byte `scarto`, and its text without its line end.
+  std::pair<size_t, std::string> riga(size_t scarto) const {
+    const size_t n = static_cast<size_t>(std::upper_bound(inizi.begin(), inizi.end(), scarto) - inizi.begin());
+    const size_t da = inizi[n - 1];
+    size_t a = n < inizi.size() ? inizi[n] - 1 : testo.size();
+    if (a > da && testo[a - 1] == '\r' && n < inizi.size()) --a;
+    return {n, testo.substr(da, a - da)};
+  }
+};
+
+// A source record as the hover shows it: its name, where it stands and the
+// values of its fields, whose names, units and meanings go once per kind of
+// record in "forme" (forme_json).
+json record_json(const record_letto& r, const std::string& nome_file, const righe_sorgente& righe) {
+  const auto [riga, testo_riga] = righe.riga(r.campo_chiave);
+  json valori = json::array();
+  for (size_t i = 0; i < r.valori.size() && i < r.forma->campi.size(); ++i)
+    valori.push_back(r.forma->campi[i].testo ? json(testo_visibile(r.valori[i].testo)) : json(r.valori[i].numero));
+  return {{"record", r.forma->nome}, {"file", nome_file}, {"riga", riga},
+          {"testo_riga", testo_visibile(testo_riga, 400)}, {"valori", valori}};
+}
+
+// The fields of the records the hover shows, from the shapes table.
+json forme_json() {
+  json f = json::object();
+  for (const specie_record k : {specie_record::stazione, specie_record::segnale, specie_record::rallentamento,
+                                specie_record::cartello}) {
+    json campi = json::array();
+    for (const forma_campo& c : forma(k).campi)
+      campi.push_back({{"nome", c.nome}, {"unita", c.unita}, {"significato", c.significato}});
+    f[forma(k).nome] = campi;
+  }
+  return f;
+}
+
+int32_t valore(const record_letto& r, size_t i) { return i < r.valori.size() ? r.valori[i].numero : 0; }
+
+// The cell metre of a point feature at position p: cell p / 50 + 1.
+double metro_cella(int32_t p) { return (static_cast<double>(p / metri_cella) + 1) * metri_per_cella; }
+
+void elementi_sorgenti(immagine_costruzione& im, const richiesta_costruzione& r, const risultato_costruzione& x) {
+  json stazioni = json::array(), segnali = json::array(), rallentamenti = json::array(), cartelli = json::array();
+  const esame_sorgente linea = esamina_linea(x.testo_linea, r.con_tracciato);
+  const esame_sorgente servizio = esamina_servizio(x.testo_servizio);
+  const righe_sorgente righe_linea(x.testo_linea), righe_servizio(x.testo_servizio);
+  for (const record_letto& rl : servizio.record) {
+    json e;
+    switch (rl.specie) {
+      case specie_record::stazione:
+        e = {{"nome", rl.valori.size() == 17 ? testo_visibile(rl.valori[16].testo) : ""},
+             {"posizione", valore(rl, 0)}};
+        e["punto"] = punto_di(im, valore(rl, 0));
+        e["sorgente"] = record_json(rl, r.servizio.string(), righe_servizio);
+        stazioni.push_back(e);
+        break;
+      case specie_record::segnale:
+        e = {{"posizione", metro_cella(valore(rl, 0))}};
+        e["punto"] = punto_di(im, metro_cella(valore(rl, 0)));
+        e["sorgente"] = record_json(rl, r.servizio.string(), righe_servizio);
+        segnali.push_back(e);
+        break;
+      case specie_record::rallentamento:
+        e = {{"posizione", valore(rl, 0)}, {"fine", int64_t{valore(rl, 0)} + valore(rl, 2)},
+             {"velocita", valore(rl, 1)}};
+        e["punto"] = punto_di(im, valore(rl, 0));
+        e["sorgente"] = record_json(rl, r.servizio.string(), righe_servizio);
+        rallentamenti.push_back(e);
+        break;
+      default: break;
+    }
+  }
+  for (const record_letto& rl : linea.record) {
+    if (rl.specie != specie_record::cartello) continue;
+    json e = {{"testo", rl.valori.size() == 2 ? utf8_da_1252(rl.valori[1].testo) : ""},
+              {"posizione", metro_cella(valore(rl, 0))}};
+    e["punto"] = punto_di(im, metro_cella(valore(rl, 0)));
+    e["sorgente"] = record_json(rl, r.linea.string(), righe_linea);
+    cartelli.push_back(e);
+  }
+  im.elementi["stazioni"] = stazioni;
+  im.elementi["segnali"] = segnali;
+  im.elementi["rallentamenti"] = rallentamenti;
+  im.elementi["cartelli"] = cartelli;
+  im.elementi["forme"] = forme_json();
+}
+
+// Stretches [da, a, value] in route metres of a cell byte's step profile.
+json profilo(const std::vector<cella>& celle, uint8_t cella::*campo, double scala, double zero) {
+  json p = json::array();
+  for (const gradino_profilo& g : gradini_di(celle, campo))
+    p.push_back({static_cast<double>(g.da) * metri_per_cella, static_cast<double>(g.a) * metri_per_cella,
+                 g.valore * scala - zero});
+  return p;
+}
+
+void elementi_celle(immagine_costruzione& im) {
+  const stato_scenario& s = im.s;
+  json gallerie = json::array(), rallentamenti = json::array(), tratti = json::array();
+  for (const tratto_galleria& g : gallerie_di(s.celle))
+    gallerie.push_back({static_cast<double>(g.prima) * metri_per_cella,
+                        static_cast<double>(g.ultima + 1) * metri_per_cella, g.galleria});
+  for (const rallentamento_letto& r : rallentamenti_di(s.celle))
+    rallentamenti.push_back({static_cast<double>(r.inizio) * metri_per_cella,
+                             static_cast<double>(r.fine.value_or(r.inizio + 1)) * metri_per_cella, r.velocita});
+  for (const tratto_chilometrico& t : tratti_chilometrici(s.voci)) tratti.push_back({t.inizio, t.valore});
+  im.elementi["gallerie"] = gallerie;
+  im.elementi["velocita"] = profilo(s.celle, &cella::limite_velocita, 5, 0);
+  im.elementi["pendenza"] = profilo(s.celle, &cella::pendenza_cella, 1, 100);
+  im.elementi["rallentamenti_celle"] = rallentamenti;
+  im.elementi["tratti_chilometrici"] = tratti;
+}
+
+void riassunto(immagine_costruzione& im) {
+  const stato_scenario& s = im.s;
+  const bool con_allineamento = s.scrivi_tracciato != 0 && s.tracciato;
+  json file = json::array();
+  if (con_allineamento) file.push_back({{"quale", "allineamento"}, {"nome", nome_file_allineamento(s)}});
+  file.push_back({{"quale", "scenario"}, {"nome", nome_file_scenario(s)}});
+  file.push_back({{"quale", "celle"}, {"nome", nome_file_celle(s)}});
+  im.elementi["riassunto"] = {{"linea", s.nome_linea},
+                              {"treno", s.numero_treno},
+                              {"lunghezza", s.voci[record_voce::treno_linea].numero_2},
+                              {"ultimo_metro", s.ultimo_metro},
+                              {"celle", s.celle.size()},
+                              {"fine_celle", static_cast<double>(s.celle.size()) * metri_per_cella},
+                              {"file", file}};
+  im.elementi["estensione"] = estensione(im);
+}
+
+const char* nome_esito(const risultato_costruzione& x) {
+  if (x.guasto) return "guasto";
+  if (x.fatale) return "fatale";
+  return x.s.codice_errore != 0 ? "codice" : "riuscita";
+}
+
+}  // namespace
+
+esito_anteprima costruisci_anteprima(const richiesta_costruzione& r, int numero) {
+  richiesta_costruzione in_memoria = r;
+  in_memoria.scrivi = false;
+  risultato_costruzione x = compila_richiesta(in_memoria);
+  const rapporto p = componi_rapporto(x, in_memoria);
+  esito_anteprima e;
+  e.numero = numero;
+  json diagnostiche = json::array();
+  for (const diagnostica& d : p.diagnostiche) diagnostiche.push_back(in_json(d, p.testi));
+  e.costruzione = {{"numero", numero},   {"esito", nome_esito(x)},        {"codice_errore", p.codice},
+                   {"conteggio", conteggio(p)}, {"diagnostiche", diagnostiche}};
+  if (!x.avviata || x.guasto || x.fatale || x.s.celle.empty()) return e;
+  auto im = std::make_shared<immagine_costruzione>();
+  im->numero = numero;
+  im->s = std::move(x.s);
+  im->metri = metri_presenti(im->s);
+  riassunto(*im);
+  elementi_celle(*im);
+  elementi_sorgenti(*im, in_memoria, x);
+  e.immagine = std::move(im);
+  return e;
+}
+
+std::string documento_stato(const esito_anteprima& ultima, const immagine_costruzione* mostrata) {
+  json d = {{"costruzione", ultima.costruzione}, {"immagine", nullptr}};
+  if (mostrata) {
+    d["immagine"] = mostrata->elementi;
+    d["immagine"]["numero"] = mostrata->numero;
+    d["immagine"]["superata"] = mostrata->numero != ultima.numero;
+  }
+  return d.dump();
+}
+
+namespace {
+
+struct diradamento {
+  const tracciato_metri& t;
+  vista_pianta v;
+  json tratti = json::array();
+  json tratto = json::array();
+  size_t punti = 0;
+  int32_t da = -1, a = -1;
+  double ultimo_x = 0, ultimo_y = 0;
+
+  // Coordinates to a tenth of the tolerance at most, the centimetre at least:
+  // no digit that the view could show goes, and no byte that it cannot.
+  double passo = 0.01;
+  // Dividing by a whole power of ten gives the double nearest the decimal,
+  // which JSON writes in as few digits.
+  double arrotonda(double c) const {
+    if (passo >= 1) return std::round(c / passo) * passo;
+    const double k = std::round(1 / passo);
+    return std::round(c * k) / k;
+  }
+
+  void metti(int32_t m, double x, double y) {
+    tratto.push_back(m), tratto.push_back(arrotonda(x)), tratto.push_back(arrotonda(y));
+    ultimo_x = x, ultimo_y = y;
+    ++punti;
+  }
+  void chiudi() {
+    if (!tratto.empty()) tratti.push_back(std::move(tratto));
+    tratto = json::array();
+  }
+  bool dentro(double x, double y) const { return x >= v.x0 && x <= v.x1 && y >= v.y0 && y <= v.y1; }
+
+  // One pass over the metres; false when it went beyond `massimo_punti`.
+  bool percorri(int32_t primo, int32_t ultimo) {
+    int32_t prima = -1;    // the last present metre outside, before a stretch
+    int32_t saltato = -1;  // the last metre inside not kept
+    auto metti_saltato = [&] {
+      if (saltato >= 0) metti(saltato, t.x(saltato), t.y(saltato));
+      saltato = -1;
+    };
+    for (int32_t m = primo; m <= ultimo; ++m) {
+      if (!presente(t, m)) {
+        metti_saltato();
+        chiudi();
+        prima = -1;
+        continue;
+      }
+      const double x = t.x(m), y = t.y(m);
+      if (!dentro(x, y)) {
+        if (!tratto.empty()) {
+          metti_saltato();
+          metti(m, x, y);
+          chiudi();
+        }
+        prima = m;
+        continue;
+      }
+      if (da < 0) da = m;
+      a = m;
+      if (tratto.empty()) {
+        if (prima >= 0) metti(prima, t.x(prima), t.y(prima));
+        metti(m, x, y);
+      } else if (std::hypot(x - ultimo_x, y - ultimo_y) >= v.tolleranza) {
+        metti(m, x, y);
+        saltato = -1;
+      } else {
+        saltato = m;
+      }
+      if (punti > massimo_punti) return false;
+    }
+    metti_saltato();
+    chiudi();
+    return true;
+  }
+};
+
+}  // namespace
+
+json pianta_diradata(const immagine_costruzione& im, const vista_pianta& v) {
+  json r = {{"numero", im.numero}, {"tratti", json::array()}, {"da", nullptr}, {"a", nullptr}};
+  if (!im.metri) return r;
+  vista_pianta w = v;
+  if (!(w.tolleranza > 1e-3) || !std::isfinite(w.tolleranza)) w.tolleranza = 1e-3;
+  // A view that the track crosses in and out more often than the bound
+  // allows keeps what the last tolerance gave.
+  for (int volta = 0;; ++volta) {
+    diradamento d{*im.s.tracciato, w};
+    d.passo = std::max(0.01, std::pow(10.0, std::floor(std::log10(w.tolleranza / 10))));
+    if (d.percorri(im.metri->first, im.metri->second) || volta == 40) {
+      r["tratti"] = std::move(d.tratti);
+      r["tolleranza"] = w.tolleranza;
+      if (d.da >= 0) r["da"] = d.da, r["a"] = d.a;
+      return r;
+    }
+    w.tolleranza *= 2;
+  }
+}
+
+std::optional<file_binario> file_binario_di(const immagine_costruzione& im, std::string_view quale) {
+  const stato_scenario& s = im.s;
+  if (quale == "allineamento" && s.scrivi_tracciato != 0 && s.tracciato)
+    return file_binario{nome_file_allineamento(s), byte_allineamento(*s.tracciato)};
+  if (quale == "scenario") return file_binario{nome_file_scenario(s), byte_scenario(s.voci)};
+  if (quale == "celle") return file_binario{nome_file_celle(s), byte_celle(s.celle)};
+  return std::nullopt;
+}

@@ -1,0 +1,69 @@
+// What the preview page shows of one build of the author's sources, made in
+// memory (nothing is written): the diagnostics as `scenario build` gives
+// them and, for a build that ran to its end, the picture: the summary, the
+// stations, signals, restrictions, boards and tunnels with their route
+// positions and plan coordinates, each source record with its fields named
+// from the shapes table and its source line, the speed and gradient profiles
+// and the kilometric references. The plan itself goes to the page thinned to
+// the view it asks for (`pianta_diradata`), never whole.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "core/stato_scenario.h"
+#include "scenario/common/costruzione.h"
+
+// A build that ran to its end, with or without a failure code: its cells,
+// records and alignment, and the JSON of its picture.
+struct immagine_costruzione {
+  int numero = 0;
+  stato_scenario s;
+  nlohmann::json elementi;  // riassunto, stazioni, segnali, ..., velocita, pendenza
+  std::optional<std::pair<int32_t, int32_t>> metri;  // first and last metre with both coordinates
+};
+
+// One build as the page learns of it.
+struct esito_anteprima {
+  int numero = 0;
+  nlohmann::json costruzione;  // numero, esito, codice_errore, conteggio, diagnostiche
+  std::shared_ptr<const immagine_costruzione> immagine;  // null: no cells, a fatal check or a failure
+};
+
+// Builds `r` in memory (`r.scrivi` is ignored: nothing is written) as build
+// number `numero`. Never throws for what the sources hold.
+esito_anteprima costruisci_anteprima(const richiesta_costruzione& r, int numero);
+
+// The state document the page fetches: the latest build and the picture to
+// show, that build's or, when it made none, the last one that did, with
+// "superata" true. No picture yet: "immagine" is null.
+std::string documento_stato(const esito_anteprima& ultima, const immagine_costruzione* mostrata);
+
+// The part of the plan in the box (x0, y0) - (x1, y1), in plan metres,
+// thinned so that two points kept are at least `tolleranza` metres apart
+// (the page asks for about half a pixel) and never more than `massimo_punti`
+// in all: a coarser tolerance is taken until it fits. Each run of metres
+// inside the box goes out as one stretch, with the metre before it and the
+// one after it so that the line reaches the edges: "tratti" holds arrays
+// [m, x, y, m, x, y, ...]; "da" and "a" are the first and last metre inside.
+struct vista_pianta {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  double tolleranza = 1;
+};
+inline constexpr size_t massimo_punti = 40000;
+nlohmann::json pianta_diradata(const immagine_costruzione& im, const vista_pianta& v);
+
+// One of the three binary files of the picture's build, by the short name the
+// page uses: "allineamento", "scenario" or "celle". Nullopt for another name,
+// and for the alignment when the build writes none. Throws
+// `guasto_esecuzione` for what no writer can write.
+struct file_binario {
+  std::string nome;
+  std::string byte;
+};
+std::optional<file_binario> file_binario_di(const immagine_costruzione& im, std::string_view quale);

@@ -1,0 +1,163 @@
+// The preview of one build: the picture's records and files, and the plan
+// thinned to a view.
+#include "scenario/serve/anteprima.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/file_nuovo.h"
+#include "documents/documenti.h"
+#include "documents/scrivi_documento.h"
+#include "scenario/common/scenario_prova.h"
+#include "scenario/common/sorgenti_prova.h"
+#include "test_support/cartella_prova.h"
+
+using json = nlohmann::json;
+
+namespace {
+
+richiesta_costruzione sorgenti_in(const cartella_prova& c, const std::string& linea, const std::string& servizio) {
+  richiesta_costruzione r;
+  r.linea = c.percorso / "linea.txt";
+  r.servizio = c.percorso / "servizio-.txt";
+  scrivi_file_nuovo(r.linea, linea);
+  scrivi_file_nuovo(r.servizio, servizio);
+  return r;
+}
+
+// The download is the build's own bytes: the three files of the embedded
+// sources equal, byte for byte, those the tool writes.
+TEST(Anteprima, FileScaricatiUgualiAQuelliDelloStrumento) {
+  cartella_prova c;
+  const richiesta_costruzione r =
+      sorgenti_in(c, testo_documento(righe_linea()), testo_documento(righe_treno()));
+  const esito_anteprima e = costruisci_anteprima(r, 7);
+  ASSERT_TRUE(e.immagine);
+  EXPECT_EQ(e.costruzione["esito"], "riuscita");
+  const costruzione_prova& attesa = costruzione_incorporata();
+  const std::pair<const char*, const std::string*> file[] = {
+      {"allineamento", &attesa.allineamento}, {"scenario", &attesa.scenario}, {"celle", &attesa.celle}};
+  for (const auto& [quale, byte] : file) {
+    const std::optional<file_binario> f = file_binario_di(*e.immagine, quale);
+    ASSERT_TRUE(f) << quale;
+    EXPECT_TRUE(f->byte == *byte) << quale;
+  }
+  EXPECT_FALSE(file_binario_di(*e.immagine, "altro"));
+  EXPECT_EQ(json::parse(documento_stato(e, e.immagine.get()))["immagine"]["numero"], 7);
+}
+
+// Hovering a station shows its record as the shapes name its fields, and its line.
+TEST(Anteprima, RecordDellaStazioneConICampiDelleForme) {
+  cartella_prova c;
+  const esito_anteprima e = costruisci_anteprima(sorgenti_in(c, linea_prova_build, servizio_prova_build), 1);
+  ASSERT_TRUE(e.immagine);
+  const json& stazioni = e.immagine->elementi["stazioni"];
+  ASSERT_EQ(stazioni.size(), 2u);
+  const json& rosdina = stazioni[1];
+  EXPECT_EQ(rosdina["nome"], "ROSDINA");
+  EXPECT_EQ(rosdina["posizione"], 13900);
+  const json& sorgente = rosdina["sorgente"];
+  EXPECT_EQ(sorgente["riga"], 13);
+  EXPECT_EQ(sorgente["testo_riga"].get<std::string>().rfind("stazione,   13900, 12,", 0), 0u);
+  ASSERT_EQ(sorgente["valori"].size(), 17u);
+  EXPECT_EQ(sorgente["valori"][1], 12);
+  EXPECT_EQ(sorgente["valori"][16], "ROSDINA");
+  // The names of its fields, once for every station.
+  const json& campi = e.immagine->elementi["forme"][sorgente["record"].get<std::string>()];
+  ASSERT_EQ(campi.size(), 17u);
+  EXPECT_EQ(campi[0]["nome"], "posizione");
+  EXPECT_EQ(campi[0]["unita"], "m");
+  EXPECT_EQ(campi[1]["nome"], "categoria");
+  EXPECT_EQ(campi[16]["nome"], "nome");
+  // A point feature sits at the metre of its cell, position / 50 + 1.
+  for (const json& s : e.immagine->elementi["segnali"]) {
+    const int p = s["sorgente"]["valori"][0];
+    EXPECT_EQ(s["posizione"].get<double>(), (p / 50 + 1) * 50.0);
+    EXPECT_TRUE(s["punto"].is_array());
+  }
+}
+
+// A build that stops before any cell gives no picture; the state keeps the
+// last one and marks it out of date.
+TEST(Anteprima, SenzaCelleResteLUltimaImmagineSuperata) {
+  cartella_prova c;
+  const esito_anteprima buona = costruisci_anteprima(sorgenti_in(c, linea_prova_build, servizio_prova_build), 1);
+  const esito_anteprima vuota = costruisci_anteprima(sorgenti_in(c, "", servizio_prova_build), 2);
+  ASSERT_TRUE(buona.immagine);
+  EXPECT_FALSE(vuota.immagine);
+  const json d = json::parse(documento_stato(vuota, buona.immagine.get()));
+  EXPECT_EQ(d["costruzione"]["numero"], 2);
+  EXPECT_EQ(d["immagine"]["numero"], 1);
+  EXPECT_EQ(d["immagine"]["superata"], true);
+  EXPECT_TRUE(json::parse(documento_stato(vuota, nullptr))["immagine"].is_null());
+}
+
+// A plan of the longest route, a million metres winding slowly: the points
+// the page receives for a view.
+struct pianta_lunga {
+  immagine_costruzione im;
+  static constexpr int32_t l = 1'000'000;
+  pianta_lunga() {
+    im.s.tracciato.emplace(l);
+    for (int32_t m = 0; m <= l; ++m) im.s.tracciato->imposta_doppio(m, m * 0.6, 3000 * std::sin(m / 4000.0));
+    im.metri = std::pair{0, l};
+  }
+  double x(int32_t m) const { return im.s.tracciato->x(m); }
+  double y(int32_t m) const { return im.s.tracciato->y(m); }
+};
+
+const pianta_lunga& lunga() {
+  static const pianta_lunga p;
+  return p;
+}
+
+TEST(Anteprima, PiantaDiradataAllaVista) {
+  const pianta_lunga& p = lunga();
+  struct caso {
+    const char* cosa;
+    vista_pianta v;
+    size_t al_massimo;
+  };
+  const caso casi[] = {
+      {"tutta la linea su 1400 pixel", {-1000, -4000, 601000, 4000, 0.5 * 602000 / 1400}, 20000},
+      {"due chilometri a metà", {299000, -3500, 301000, 3500, 0.05}, 6000},
+      {"tutta la linea al millimetro: il limite", {-1000, -4000, 601000, 4000, 0.001}, massimo_punti + 3},
+  };
+  for (const caso& k : casi) {
+    const json r = pianta_diradata(p.im, k.v);
+    size_t punti = 0;
+    const double tolleranza = r["tolleranza"];
+    EXPECT_GE(tolleranza, k.v.tolleranza) << k.cosa;
+    for (const json& tratto : r["tratti"]) {
+      punti += tratto.size() / 3;
+      // Every metre between two kept ones lies within the tolerance of the
+      // one kept before it, and the kept ones follow the route in order.
+      for (size_t i = 0; i + 3 < tratto.size(); i += 3) {
+        const int32_t da = tratto[i], a = tratto[i + 3];
+        ASSERT_LT(da, a) << k.cosa;
+        for (int32_t m = da + 1; m < a; ++m)
+          ASSERT_LT(std::hypot(p.x(m) - p.x(da), p.y(m) - p.y(da)), tolleranza + 0.01) << k.cosa << " metro " << m;
+      }
+    }
+    EXPECT_LE(punti, k.al_massimo) << k.cosa;
+    EXPECT_GT(punti, 10u) << k.cosa;
+  }
+}
+
+TEST(Anteprima, PiantaDiUnaVistaStretta) {
+  const pianta_lunga& p = lunga();
+  // x from 300 km to 301 km: metres 500000 to 501667 of the route.
+  const json r = pianta_diradata(p.im, {300000, -3500, 301000, 3500, 0.1});
+  ASSERT_EQ(r["tratti"].size(), 1u);
+  const json& t = r["tratti"][0];
+  EXPECT_EQ(r["da"], 500000);
+  EXPECT_EQ(r["a"], 501666);
+  // The line reaches both edges: the metre before the view and the one after.
+  EXPECT_EQ(t[0], 499999);
+  EXPECT_EQ(t[t.size() - 3], 501667);
+  // A view the track never enters.
+  EXPECT_TRUE(pianta_diradata(p.im, {0, 5000, 100, 6000, 1})["tratti"].empty());
+}
+
+}  // namespace

@@ -1,0 +1,530 @@
+// The preview page of `scenario serve`: draws the plan, the profiles and the
+// diagnostics of the latest build, listens to the server's event stream and
+// fetches the new state after each build, keeping zoom and pan.
+'use strict';
+
+const NS = 'http://www.w3.org/2000/svg';
+const $ = (id) => document.getElementById(id);
+
+let stato = null;         // the last state document
+let immagine = null;      // the picture shown (stato.immagine)
+let pianta = null;        // the plan thinned to the view: {numero, tratti, ...}
+let vista = null;         // centre in plan metres and pixels per metre: {cx, cy, s}
+let adattata = true;      // the view shows the whole track: the profiles show the whole route
+let sequenza_pianta = 0;  // answers to older requests are dropped
+let attesa_pianta = null;
+let caricamento = null;   // the state fetch in progress
+let ricarica = false;     // another build arrived while fetching
+
+// ---- Small helpers ----
+
+function nodo(tipo, attributi, genitore, testo) {
+  const n = document.createElementNS(NS, tipo);
+  for (const [k, v] of Object.entries(attributi || {})) n.setAttribute(k, v);
+  if (testo !== undefined) n.textContent = testo;
+  if (genitore) genitore.appendChild(n);
+  return n;
+}
+
+function html(tipo, classe, genitore, testo) {
+  const n = document.createElement(tipo);
+  if (classe) n.className = classe;
+  if (testo !== undefined) n.textContent = testo;
+  if (genitore) genitore.appendChild(n);
+  return n;
+}
+
+function svuota(n) {
+  while (n.firstChild) n.removeChild(n.firstChild);
+}
+
+function misura(svg) {
+  const r = svg.getBoundingClientRect();
+  return { l: Math.max(r.width, 100), h: Math.max(r.height, 60) };
+}
+
+function tondo(minimo) {
+  const p = Math.pow(10, Math.floor(Math.log10(Math.max(minimo, 1e-9))));
+  for (const m of [1, 2, 5, 10]) if (p * m >= minimo) return p * m;
+  return p * 10;
+}
+
+// A kilometric count as the railway writes it: "12+400", "-0+350".
+function testo_chilometro(metri) {
+  const n = Math.round(Math.abs(metri));
+  return (metri < 0 && n > 0 ? '-' : '') + Math.floor(n / 1000) + '+' + String(n % 1000).padStart(3, '0');
+}
+
+function mostra_messaggio(t) {
+  const m = $('notizia');
+  m.textContent = t;
+  m.classList.remove('nascosto');
+  clearTimeout(mostra_messaggio.timer);
+  mostra_messaggio.timer = setTimeout(() => m.classList.add('nascosto'), 6000);
+}
+
+// ---- The view of the plan ----
+
+function adatta() {
+  if (!immagine || !immagine.estensione) return;
+  const e = immagine.estensione;
+  const { l, h } = misura($('pianta'));
+  const margine = 40;
+  const sx = (l - 2 * margine) / Math.max(e.x1 - e.x0, 1);
+  const sy = (h - 2 * margine) / Math.max(e.y1 - e.y0, 1);
+  vista = { cx: (e.x0 + e.x1) / 2, cy: (e.y0 + e.y1) / 2, s: Math.min(sx, sy) };
+  adattata = true;
+}
+
+function trasforma() {
+  const { l, h } = misura($('pianta'));
+  return {
+    l, h,
+    px: (x) => l / 2 + (x - vista.cx) * vista.s,
+    py: (y) => h / 2 - (y - vista.cy) * vista.s,
+    mx: (px) => vista.cx + (px - l / 2) / vista.s,
+    my: (py) => vista.cy - (py - h / 2) / vista.s,
+  };
+}
+
+// The plan around the view (one view more on every side, so that a short pan
+// finds it drawn), thinned to half a pixel.
+function chiedi_pianta(subito) {
+  clearTimeout(attesa_pianta);
+  attesa_pianta = setTimeout(carica_pianta, subito ? 0 : 120);
+}
+
+async function carica_pianta() {
+  if (!immagine || !vista) return;
+  const t = trasforma();
+  const numero = immagine.numero;
+  const q = new URLSearchParams({
+    x0: t.mx(-t.l), x1: t.mx(2 * t.l), y0: t.my(2 * t.h), y1: t.my(-t.h), tolleranza: 0.5 / vista.s,
+  });
+  const mia = ++sequenza_pianta;
+  try {
+    const r = await fetch('/pianta.json?' + q.toString(), { cache: 'no-store' });
+    if (!r.ok) return;
+    const p = await r.json();
+    if (mia !== sequenza_pianta || !immagine || p.numero !== immagine.numero || numero !== immagine.numero) return;
+    pianta = p;
+    disegna();
+  } catch (e) {
+    // the server has gone: the stream's error says so
+  }
+}
+
+// ---- Drawing ----
+
+function disegna() {
+  disegna_pianta();
+  const intervallo = intervallo_profili();
+  disegna_profilo($('velocita'), 'velocita', intervallo);
+  disegna_profilo($('pendenza'), 'pendenza', intervallo);
+  // The build shown once its plan is drawn too: what a test or a watcher waits for.
+  if (immagine && (!immagine.estensione || (pianta && pianta.numero === immagine.numero)))
+    document.body.dataset.mostrata = String(immagine.numero);
+}
+
+// The route positions the profiles show: the whole route when the plan is
+// fitted, else the metres of the track inside the view.
+function intervallo_profili() {
+  if (!immagine) return [0, 1];
+  const fine = Math.max(immagine.riassunto.fine_celle, 1);
+  if (adattata || !pianta || !vista) return [0, fine];
+  const t = trasforma();
+  let da = Infinity, a = -Infinity;
+  for (const tr of pianta.tratti)
+    for (let i = 0; i < tr.length; i += 3) {
+      const x = t.px(tr[i + 1]), y = t.py(tr[i + 2]);
+      if (x < 0 || x > t.l || y < 0 || y > t.h) continue;
+      da = Math.min(da, tr[i]);
+      a = Math.max(a, tr[i]);
+    }
+  if (!(a > da)) return [0, fine];
+  const margine = (a - da) * 0.02;
+  return [Math.max(0, da - margine), Math.min(fine, a + margine)];
+}
+
+function punti_svg(tr, t, da, a) {
+  let s = '';
+  for (let i = 0; i < tr.length; i += 3) {
+    if (tr[i] < da || tr[i] > a) continue;
+    s += t.px(tr[i + 1]).toFixed(1) + ',' + t.py(tr[i + 2]).toFixed(1) + ' ';
+  }
+  return s;
+}
+
+function disegna_pianta() {
+  const svg = $('pianta');
+  svuota(svg);
+  const { l, h } = misura(svg);
+  svg.setAttribute('viewBox', `0 0 ${l} ${h}`);
+  if (!immagine || !immagine.estensione || !vista) {
+    nodo('text', { x: 20, y: 40, class: 'vuoto' }, svg,
+      immagine ? 'Questa costruzione non ha il tracciato: nessuna pianta.' :
+        'Nessuna immagine: nessuna costruzione è ancora arrivata alla fine.');
+    return;
+  }
+  const t = trasforma();
+  const lunghezza = immagine.riassunto.lunghezza;
+  const linee = nodo('g', {}, svg);
+  for (const tr of (pianta && pianta.numero === immagine.numero ? pianta.tratti : [])) {
+    nodo('polyline', { class: 'linea', points: punti_svg(tr, t, -Infinity, lunghezza) }, linee);
+    nodo('polyline', { class: 'linea oltre', points: punti_svg(tr, t, lunghezza, Infinity) }, linee);
+    for (const g of immagine.gallerie)
+      nodo('polyline', { class: 'linea galleria', points: punti_svg(tr, t, g[0], g[1]) }, linee);
+  }
+  const simboli = nodo('g', {}, svg);
+  const dentro = (p) => p && t.px(p[0]) > -20 && t.px(p[0]) < l + 20 && t.py(p[1]) > -20 && t.py(p[1]) < h + 20;
+  for (const c of immagine.cartelli) {
+    if (!dentro(c.punto)) continue;
+    const n = nodo('rect', { class: 'simbolo cartello', x: t.px(c.punto[0]) - 4, y: t.py(c.punto[1]) - 4, width: 8, height: 8 }, simboli);
+    aggancia_scheda(n, 'Cartello «' + c.testo + '»', c);
+  }
+  for (const r of immagine.rallentamenti) {
+    if (!dentro(r.punto)) continue;
+    const x = t.px(r.punto[0]), y = t.py(r.punto[1]);
+    const n = nodo('path', { class: 'simbolo rallentamento', d: `M${x},${y - 8}L${x + 7},${y + 5}L${x - 7},${y + 5}Z` }, simboli);
+    aggancia_scheda(n, `Rallentamento a ${r.velocita} km/h, da ${r.posizione} a ${r.fine} m`, r);
+  }
+  for (const s of immagine.segnali) {
+    if (!dentro(s.punto)) continue;
+    const n = nodo('circle', { class: 'simbolo segnale', cx: t.px(s.punto[0]), cy: t.py(s.punto[1]), r: 4 }, simboli);
+    aggancia_scheda(n, `Segnale a ${s.posizione} m`, s);
+  }
+  const nomi = nodo('g', {}, svg);
+  const prese = [];
+  for (const s of immagine.stazioni) {
+    if (!dentro(s.punto)) continue;
+    const x = t.px(s.punto[0]), y = t.py(s.punto[1]);
+    const n = nodo('circle', { class: 'simbolo stazione', cx: x, cy: y, r: 6 }, simboli);
+    aggancia_scheda(n, 'Stazione ' + s.nome, s);
+    posa_nome(nomi, prese, s.nome, x, y);
+  }
+  barra_scala(svg, l, h);
+}
+
+// A station name beside its mark, where it touches no name placed before it;
+// where every place is taken, at the first one.
+function posa_nome(g, prese, nome, x, y) {
+  const larghezza = nome.length * 7.6 + 4, altezza = 14;
+  const posti = [[10, -6], [10, 14], [-10 - larghezza, -6], [-10 - larghezza, 14], [-larghezza / 2, -14], [-larghezza / 2, 24]];
+  let scelto = posti[0];
+  for (const p of posti) {
+    const b = { x0: x + p[0], y0: y + p[1] - altezza, x1: x + p[0] + larghezza, y1: y + p[1] };
+    if (prese.every((q) => b.x1 < q.x0 || b.x0 > q.x1 || b.y1 < q.y0 || b.y0 > q.y1)) {
+      scelto = p;
+      prese.push(b);
+      break;
+    }
+  }
+  nodo('text', { class: 'nome_stazione', x: x + scelto[0], y: y + scelto[1] }, g, nome);
+}
+
+function barra_scala(svg, l, h) {
+  const metri = tondo(120 / vista.s);
+  const px = metri * vista.s;
+  const x = 16, y = h - 16;
+  nodo('path', { class: 'scala', d: `M${x},${y - 5}V${y}H${x + px}V${y - 5}`, fill: 'none' }, svg);
+  nodo('text', { class: 'testo_scala', x: x + px + 6, y: y + 1 }, svg, metri >= 1000 ? (metri / 1000) + ' km' : metri + ' m');
+}
+
+// One profile: the step line of the build's cells over the route positions
+// `intervallo`, the restrictions over the speed profile, a dashed line per
+// station, and the kilometres of the count on the axis.
+function disegna_profilo(svg, quale, intervallo) {
+  svuota(svg);
+  const { l, h } = misura(svg);
+  svg.setAttribute('viewBox', `0 0 ${l} ${h}`);
+  if (!immagine) return;
+  const sinistra = 52, destra = 16, alto = 8, basso = 30;
+  const [da, a] = intervallo;
+  const px = (m) => sinistra + (m - da) / (a - da) * (l - sinistra - destra);
+  const gradini = immagine[quale];
+  let minimo = 0, massimo = quale === 'velocita' ? 20 : 0;
+  for (const g of gradini) minimo = Math.min(minimo, g[2]), massimo = Math.max(massimo, g[2]);
+  let cima, fondo, passo;
+  if (quale === 'velocita') {
+    cima = Math.ceil((massimo + 10) / 20) * 20;
+    fondo = 0;
+    passo = tondo(cima / 5);
+  } else {
+    passo = tondo(Math.max(massimo - minimo, 1) / 4);
+    cima = Math.max(Math.ceil(massimo / passo) * passo, passo);
+    fondo = Math.min(Math.floor(minimo / passo) * passo, -passo);
+  }
+  const py = (v) => alto + (cima - v) / (cima - fondo) * (h - alto - basso);
+  const clip = 'taglio_' + quale;
+  const defs = nodo('defs', {}, svg);
+  nodo('rect', { x: sinistra, y: 0, width: l - sinistra - destra, height: h }, nodo('clipPath', { id: clip }, defs));
+  for (let v = fondo; v <= cima + 1e-9; v += passo) {
+    nodo('line', { class: v === 0 ? 'griglia zero' : 'griglia', x1: sinistra, x2: l - destra, y1: py(v), y2: py(v) }, svg);
+    nodo('text', { class: 'asse', x: sinistra - 6, y: py(v) + 4, 'text-anchor': 'end' }, svg, String(Math.round(v * 100) / 100));
+  }
+  const g = nodo('g', { 'clip-path': `url(#${clip})` }, svg);
+  asse_chilometri(svg, g, px, da, a, alto, h - basso);
+  const fine_percorso = immagine.riassunto.lunghezza;
+  if (fine_percorso < a)
+    nodo('rect', { class: 'fuori_percorso', x: px(Math.max(fine_percorso, da)), y: alto, width: Math.max(0, px(a) - px(Math.max(fine_percorso, da))), height: h - alto - basso }, g);
+  if (gradini.length) {
+    let d = `M${px(gradini[0][0]).toFixed(1)},${py(gradini[0][2]).toFixed(1)}`;
+    for (const s of gradini) d += `V${py(s[2]).toFixed(1)}H${px(s[1]).toFixed(1)}`;
+    const zero = py(Math.max(fondo, Math.min(0, cima)));
+    nodo('path', { class: 'area', d: d + `V${zero}H${px(gradini[0][0])}Z` }, g);
+    nodo('path', { class: 'gradini', d }, g);
+  }
+  if (quale === 'velocita')
+    for (const r of immagine.rallentamenti_celle)
+      nodo('rect', { class: 'rallentamento_profilo', x: px(r[0]), y: py(r[2]), width: Math.max(px(r[1]) - px(r[0]), 2), height: Math.max(py(0) - py(r[2]), 0) }, g);
+  for (const s of immagine.stazioni)
+    nodo('line', { class: 'linea_stazione', x1: px(s.posizione), x2: px(s.posizione), y1: alto, y2: h - basso }, g);
+  nodo('rect', { class: 'cornice', x: sinistra, y: alto, width: l - sinistra - destra, height: h - alto - basso }, svg);
+}
+
+// Marks of the kilometric count: every multiple of a round step within each
+// stretch of one reference, and the start of a stretch off the step.
+function asse_chilometri(svg, g, px, da, a, alto, basso) {
+  const tratti = immagine.tratti_chilometrici;
+  const larghezza = px(a) - px(da);
+  const passo = tondo((a - da) / Math.max(larghezza / 80, 1));
+  let ultima = -Infinity;
+  for (let i = 0; i < tratti.length; ++i) {
+    const inizio = i === 0 ? -Infinity : tratti[i][0];
+    const fine = i + 1 < tratti.length ? tratti[i + 1][0] : Infinity;
+    const lo = Math.max(inizio, da), hi = Math.min(fine, a);
+    if (hi < lo) continue;
+    const valore = tratti[i][1];
+    const marche = [];
+    if (i > 0 && inizio >= da && (inizio + valore) % passo !== 0) marche.push([inizio, true]);
+    for (let k = Math.ceil((lo + valore) / passo) * passo; k - valore <= hi; k += passo) marche.push([k - valore, false]);
+    for (const [m, rottura] of marche) {
+      const x = px(m);
+      nodo('line', { class: rottura ? 'tacca rottura' : 'tacca', x1: x, x2: x, y1: alto, y2: basso + 4 }, g);
+      if (x - ultima < 64) continue;
+      ultima = x;
+      nodo('text', { class: 'asse', x, y: basso + 16, 'text-anchor': 'middle' }, svg, testo_chilometro(m + valore));
+    }
+  }
+}
+
+// ---- Hover: the record and its source line ----
+
+function aggancia_scheda(n, titolo, elemento) {
+  n.addEventListener('mouseenter', (e) => mostra_scheda(titolo, elemento.sorgente, e));
+  n.addEventListener('mousemove', (e) => sposta_scheda(e));
+  n.addEventListener('mouseleave', () => $('scheda').classList.add('nascosto'));
+}
+
+function mostra_scheda(titolo, s, e) {
+  const k = $('scheda');
+  svuota(k);
+  html('h3', '', k, titolo);
+  html('div', 'luogo', k, `${s.file}:${s.riga}: ${s.record}`);
+  html('pre', 'riga_sorgente', k, s.testo_riga);
+  const tabella = html('table', '', k);
+  const campi = immagine.forme[s.record] || [];
+  s.valori.forEach((v, i) => {
+    const c = campi[i] || { nome: 'campo ' + (i + 1), unita: '', significato: '' };
+    const r = html('tr', '', tabella);
+    html('td', 'nome_campo', r, c.nome);
+    html('td', 'valore', r, String(v) + (c.unita ? ' ' + c.unita : ''));
+    html('td', 'significato', r, c.significato);
+  });
+  k.classList.remove('nascosto');
+  sposta_scheda(e);
+}
+
+function sposta_scheda(e) {
+  const k = $('scheda');
+  const r = k.getBoundingClientRect();
+  let x = e.clientX + 16, y = e.clientY + 16;
+  if (x + r.width > window.innerWidth) x = Math.max(0, e.clientX - 16 - r.width);
+  if (y + r.height > window.innerHeight) y = Math.max(0, e.clientY - 16 - r.height);
+  k.style.left = x + 'px';
+  k.style.top = y + 'px';
+}
+
+// ---- The build: status, diagnostics, out-of-date picture ----
+
+const parole_esito = {
+  riuscita: 'riuscita',
+  codice: 'codice di errore',
+  fatale: 'fermata da un controllo fatale',
+  guasto: 'non eseguita',
+};
+
+function mostra_costruzione(c, im) {
+  const s = $('stato_costruzione');
+  s.className = 'stato ' + c.esito;
+  s.textContent = `Costruzione n. ${c.numero}: ` + parole_esito[c.esito] + (c.esito === 'codice' ? ' ' + c.codice_errore : '');
+  $('conteggio').textContent = c.conteggio ? '(' + c.conteggio + ')' : '';
+  if (im) {
+    $('titolo').textContent = `Anteprima: ${im.riassunto.linea}, treno ${im.riassunto.treno}`;
+    document.title = `${im.riassunto.linea} ${im.riassunto.treno}: anteprima`;
+  }
+  const a = $('avviso_superata');
+  const superata = !!(im && im.superata) || (!im && c.esito !== 'riuscita' && c.esito !== 'codice');
+  document.body.classList.toggle('superata', superata);
+  a.classList.toggle('nascosto', !superata);
+  a.textContent = im ? `La costruzione n. ${c.numero} non ha prodotto un'immagine (${parole_esito[c.esito]}): ` +
+    `quella sotto è della costruzione n. ${im.numero} e non è aggiornata.` :
+    `La costruzione n. ${c.numero} non ha prodotto un'immagine (${parole_esito[c.esito]}).`;
+  $('scarica').disabled = !im;
+}
+
+function riga_con_accento(genitore, testo_riga, colonna) {
+  const p = html('pre', 'riga_sorgente', genitore, testo_riga + '\n');
+  html('span', 'accento', p, ' '.repeat(Math.max(0, colonna - 1)) + '^');
+}
+
+function mostra_diagnostiche(lista) {
+  const ul = $('diagnostiche');
+  svuota(ul);
+  if (!lista.length) {
+    html('li', 'nessuna', ul, 'Nessuna diagnostica: nessun errore e nessun avviso.');
+    return;
+  }
+  for (const d of lista) {
+    const li = html('li', 'diagnostica ' + d.gravita, ul);
+    const testa = html('div', '', li);
+    html('span', 'luogo', testa, d.file ? `${d.file}:${d.riga}:${d.colonna}: ` : 'scenario: ');
+    html('span', 'gravita ' + d.gravita, testa, d.gravita + (d.codice ? ' ' + d.codice : '') + ': ');
+    html('span', 'messaggio', testa, d.messaggio);
+    if (d.testo_riga !== undefined) riga_con_accento(li, d.testo_riga, d.colonna);
+    for (const n of d.note || []) {
+      const nd = html('div', 'nota', li);
+      html('span', 'luogo', nd, n.file ? `${n.file}:${n.riga}:${n.colonna}: ` : '');
+      html('span', '', nd, 'nota: ' + n.messaggio);
+      if (n.testo_riga !== undefined) riga_con_accento(nd, n.testo_riga, n.colonna);
+    }
+  }
+}
+
+async function carica_stato() {
+  if (caricamento) {
+    ricarica = true;
+    return caricamento;
+  }
+  caricamento = (async () => {
+    do {
+      ricarica = false;
+      try {
+        const r = await fetch('/stato.json', { cache: 'no-store' });
+        const d = await r.json();
+        const nuova = d.immagine && (!immagine || immagine.numero !== d.immagine.numero);
+        stato = d;
+        immagine = d.immagine;
+        mostra_costruzione(d.costruzione, d.immagine);
+        mostra_diagnostiche(d.costruzione.diagnostiche);
+        document.body.dataset.costruzione = String(d.costruzione.numero);
+        if (immagine && !vista) adatta();
+        if (nuova) {
+          await carica_pianta();
+        }
+        disegna();
+      } catch (e) {
+        mostra_messaggio('Stato non ricevuto: ' + e);
+      }
+    } while (ricarica);
+  })();
+  await caricamento;
+  caricamento = null;
+}
+
+// ---- Download ----
+
+async function scarica() {
+  if (!immagine) return;
+  const numero = immagine.numero;
+  const file = [];
+  for (const f of immagine.riassunto.file) {
+    const r = await fetch(`/scarica?costruzione=${numero}&file=${f.quale}`, { cache: 'no-store' });
+    if (!r.ok) {
+      mostra_messaggio(r.status === 410 ? `È arrivata una nuova costruzione mentre scaricavi la n. ${numero}: riprova.` :
+        'Scaricamento non riuscito: ' + (await r.text()));
+      return;
+    }
+    file.push([f.nome, await r.blob()]);
+  }
+  for (const [nome, dati] of file) {
+    const a = document.createElement('a');
+    a.href = URL.createObjectURL(dati);
+    a.download = nome;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(a.href), 10000);
+  }
+  mostra_messaggio(`Scaricati i ${file.length} file della costruzione n. ${numero}.`);
+}
+
+// ---- Zoom and pan ----
+
+function prepara_comandi() {
+  const svg = $('pianta');
+  svg.addEventListener('wheel', (e) => {
+    if (!vista) return;
+    e.preventDefault();
+    const r = svg.getBoundingClientRect();
+    const t = trasforma();
+    const mx = t.mx(e.clientX - r.left), my = t.my(e.clientY - r.top);
+    const fattore = Math.exp(-e.deltaY * (e.deltaMode === 1 ? 0.05 : 0.0015));
+    vista.s = Math.min(Math.max(vista.s * fattore, 1e-6), 200);
+    vista.cx = mx - (e.clientX - r.left - t.l / 2) / vista.s;
+    vista.cy = my + (e.clientY - r.top - t.h / 2) / vista.s;
+    adattata = false;
+    disegna();
+    chiedi_pianta(false);
+  }, { passive: false });
+  let presa = null;
+  svg.addEventListener('pointerdown', (e) => {
+    if (!vista || e.button !== 0) return;
+    presa = { x: e.clientX, y: e.clientY, cx: vista.cx, cy: vista.cy };
+    svg.setPointerCapture(e.pointerId);
+    svg.classList.add('trascina');
+  });
+  svg.addEventListener('pointermove', (e) => {
+    if (!presa) return;
+    vista.cx = presa.cx - (e.clientX - presa.x) / vista.s;
+    vista.cy = presa.cy + (e.clientY - presa.y) / vista.s;
+    adattata = false;
+    disegna();
+    chiedi_pianta(false);
+  });
+  const lascia = () => {
+    presa = null;
+    svg.classList.remove('trascina');
+  };
+  svg.addEventListener('pointerup', lascia);
+  svg.addEventListener('pointercancel', lascia);
+  $('adatta').addEventListener('click', () => {
+    adatta();
+    disegna();
+    chiedi_pianta(true);
+  });
+  $('scarica').addEventListener('click', scarica);
+  window.addEventListener('resize', () => {
+    if (adattata) adatta();
+    disegna();
+    chiedi_pianta(false);
+  });
+}
+
+// ---- Events from the server ----
+
+function ascolta() {
+  const fonte = new EventSource('/eventi');
+  fonte.addEventListener('costruzione', (e) => {
+    $('collegamento').textContent = '';
+    if (!stato || Number(e.data) !== stato.costruzione.numero) carica_stato();
+  });
+  fonte.addEventListener('open', () => { $('collegamento').textContent = ''; });
+  fonte.addEventListener('error', () => {
+    $('collegamento').textContent = 'collegamento con scenario serve interrotto: riprovo…';
+  });
+}
+
+prepara_comandi();
+carica_stato();
+ascolta();

@@ -1,0 +1,254 @@
+#!/usr/bin/python3
+"""`scenario serve` in a real browser: headless Chromium, driven through
+python3-selenium and the Debian chromedriver, opens the page of the embedded
+route and follows the author's saves without reloading.
+
+Usage: prova_browser.py SCENARIO [--schermata FILE.png]
+Exits 0 when every check holds, 1 when one fails, 77 (skipped) without
+chromedriver or selenium.
+"""
+import json
+import os
+import re
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+import zlib
+
+DRIVER = "/usr/bin/chromedriver"
+
+try:
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.common.action_chains import ActionChains
+except ImportError:
+    print("selenium non disponibile: prova saltata")
+    sys.exit(77)
+if not os.path.exists(DRIVER):
+    print(DRIVER + " non c'è: prova saltata")
+    sys.exit(77)
+
+
+def attendi(condizione, secondi, cosa):
+    limite = time.monotonic() + secondi
+    while time.monotonic() < limite:
+        try:
+            v = condizione()
+            if v:
+                return v
+        except Exception:
+            pass
+        time.sleep(0.1)
+    raise AssertionError("dopo %d s: %s" % (secondi, cosa))
+
+
+def pixel_png(dati):
+    """The distinct colours of a PNG of 8-bit RGB or RGBA pixels."""
+    assert dati[:8] == b"\x89PNG\r\n\x1a\n", "non è un PNG"
+    i, idat = 8, b""
+    while i < len(dati):
+        n, tipo = struct.unpack(">I4s", dati[i:i + 8])
+        corpo = dati[i + 8:i + 8 + n]
+        if tipo == b"IHDR":
+            larghezza, altezza, bit, colore = struct.unpack(">IIBB", corpo[:10])
+        elif tipo == b"IDAT":
+            idat += corpo
+        i += 12 + n
+    assert bit == 8 and colore in (2, 6), "PNG di un tipo inatteso"
+    bpp = 3 if colore == 2 else 4
+    grezzi = zlib.decompress(idat)
+    riga = larghezza * bpp
+    prima = bytearray(riga)
+    colori = set()
+    for y in range(altezza):
+        filtro = grezzi[y * (riga + 1)]
+        r = bytearray(grezzi[y * (riga + 1) + 1:(y + 1) * (riga + 1)])
+        for x in range(riga):
+            a = r[x - bpp] if x >= bpp else 0
+            b = prima[x]
+            c = prima[x - bpp] if x >= bpp else 0
+            if filtro == 1:
+                r[x] = (r[x] + a) & 255
+            elif filtro == 2:
+                r[x] = (r[x] + b) & 255
+            elif filtro == 3:
+                r[x] = (r[x] + (a + b) // 2) & 255
+            elif filtro == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                r[x] = (r[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        if y % 4 == 0:
+            for x in range(0, riga, bpp * 4):
+                colori.add(bytes(r[x:x + 3]))
+        prima = r
+    return larghezza, altezza, colori
+
+
+def nomi_stazioni(servizio):
+    nomi = []
+    for riga in servizio.split("\n"):
+        if riga.startswith("stazione,"):
+            nomi.append(riga.split(",")[-1].strip())
+    return nomi
+
+
+def testi_pianta(driver):
+    return driver.execute_script(
+        "return Array.from(document.querySelectorAll('#pianta text.nome_stazione'), t => t.textContent);")
+
+
+def passa_sopra_stazione(driver, i):
+    """The pointer over the i-th station of the plan; its record card, once shown."""
+    ActionChains(driver).move_by_offset(0, 0).perform()
+    stazione = driver.find_elements(By.CSS_SELECTOR, "#pianta circle.stazione")[i]
+    ActionChains(driver).move_to_element(stazione).perform()
+    scheda = driver.find_element(By.ID, "scheda")
+    return scheda if scheda.is_displayed() else None
+
+
+def main():
+    scenario = os.path.abspath(sys.argv[1])
+    schermata = sys.argv[sys.argv.index("--schermata") + 1] if "--schermata" in sys.argv else None
+    cartella = tempfile.mkdtemp(prefix="prova_serve_")
+    server = None
+    driver = None
+    try:
+        subprocess.run([scenario, "example", "-o", cartella], check=True, stdout=subprocess.DEVNULL)
+        linea = os.path.join(cartella, "Corvignasco_Tirlo_linea.txt")
+        servizio = os.path.join(cartella, "Corvignasco_Tirlo_2604-.txt")
+        with open(servizio, "rb") as f:
+            testo_servizio = f.read().decode("cp1252")
+        nomi = nomi_stazioni(testo_servizio)
+        assert len(nomi) >= 3, "la sorgente del servizio non ha stazioni"
+
+        # Relative names, as an author types them: the page shows them as given.
+        server = subprocess.Popen([scenario, "serve", os.path.basename(linea), os.path.basename(servizio)],
+                                  cwd=cartella, stdout=subprocess.PIPE,
+                                  stderr=open(os.path.join(cartella, "serve.err"), "w"), text=True)
+        indirizzo = server.stdout.readline().strip()
+        assert re.fullmatch(r"http://127\.0\.0\.1:\d+/", indirizzo), "prima riga: %r" % indirizzo
+
+        opzioni = webdriver.ChromeOptions()
+        opzioni.binary_location = "/usr/bin/chromium"
+        opzioni.add_argument("--headless")
+        if os.geteuid() == 0:
+            opzioni.add_argument("--no-sandbox")
+        for a in ("--disable-gpu", "--disable-background-networking", "--disable-component-update",
+                  "--disable-sync", "--no-first-run", "--window-size=1400,1100",
+                  "--user-data-dir=" + os.path.join(cartella, "profilo")):
+            opzioni.add_argument(a)
+        opzioni.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+        scaricati = os.path.join(cartella, "scaricati")
+        os.mkdir(scaricati)
+        opzioni.add_experimental_option("prefs", {
+            "download.default_directory": scaricati, "download.prompt_for_download": False,
+            "profile.default_content_setting_values.automatic_downloads": 1})
+        driver = webdriver.Chrome(service=Service(executable_path=DRIVER), options=opzioni)
+        driver.get(indirizzo)
+
+        # The first build: the names in the plan, both profiles, no diagnostic.
+        attendi(lambda: driver.find_element(By.TAG_NAME, "body").get_attribute("data-mostrata") == "1", 30,
+                "la pagina non mostra la costruzione n. 1")
+        try:
+            attendi(lambda: all(n in testi_pianta(driver) for n in nomi), 10, "")
+        except AssertionError:
+            raise AssertionError("nella pianta mancano stazioni: %s" % [n for n in nomi if n not in testi_pianta(driver)])
+        assert driver.find_elements(By.CSS_SELECTOR, "#pianta polyline.linea"), "la pianta non ha la linea"
+        for profilo in ("velocita", "pendenza"):
+            d = driver.execute_script("const p = document.querySelector('#%s path.gradini'); return p ? p.getAttribute('d') : '';" % profilo)
+            assert d.count("H") > 5, "il profilo %s è vuoto" % profilo
+        assert not driver.find_elements(By.CSS_SELECTOR, "#diagnostiche li.diagnostica"), "diagnostiche inattese"
+        assert driver.find_elements(By.CSS_SELECTOR, "#diagnostiche li.nessuna")
+        # Nothing the page's policy refused, nothing that failed to load.
+        errori = [v["message"] for v in driver.get_log("browser") if v["level"] == "SEVERE"]
+        assert not errori, "errori nella console: %s" % errori
+
+        # Hover over a station: its record, field names from the shapes, and its source line.
+        scheda = attendi(lambda: passa_sopra_stazione(driver, 1), 10, "la scheda del record non appare")
+        assert "categoria" in scheda.text and "stazione," in scheda.text, scheda.text
+        ActionChains(driver).move_to_element(driver.find_element(By.ID, "titolo")).perform()
+
+        # "Scarica": the three files of the build shown, as the server gives them.
+        driver.find_element(By.ID, "scarica").click()
+        attesi = {"Corvignasco_Tirlo_linea.dat": "allineamento", "Corvignasco_Tirlo_2604.sim": "scenario",
+                  "Corvignasco_Tirlo_2604.dat": "celle"}
+        attendi(lambda: set(os.listdir(scaricati)) == set(attesi), 30, "scaricati: %s" % os.listdir(scaricati))
+        for nome, quale in attesi.items():
+            with urllib.request.urlopen(indirizzo + "scarica?costruzione=1&file=" + quale) as r:
+                atteso = r.read()
+            with open(os.path.join(scaricati, nome), "rb") as f:
+                assert f.read() == atteso, "%s non è il file della costruzione" % nome
+
+        # A station renamed in the service description: the page follows without reloading.
+        driver.execute_script("window.__stessa_pagina = true;")
+        vecchio = nomi[1]
+        nuovo = vecchio[:4] + "NUOVA"
+        with open(servizio, "wb") as f:
+            f.write(testo_servizio.replace(", " + vecchio + "\r\n", ", " + nuovo + "\r\n").encode("cp1252"))
+        attendi(lambda: nuovo in testi_pianta(driver) and vecchio not in testi_pianta(driver), 30,
+                "il nuovo nome %s non appare nella pianta" % nuovo)
+        assert driver.execute_script("return window.__stessa_pagina === true;"), "la pagina è stata ricaricata"
+
+        # A field broken: its diagnostic appears, with its place.
+        rotto = re.sub(r"^(stazione,\s*)(\d+)", r"\1\2x", testo_servizio, count=1, flags=re.M)
+        assert rotto != testo_servizio
+        with open(servizio, "wb") as f:
+            f.write(rotto.encode("cp1252"))
+        errore = attendi(lambda: driver.find_element(By.CSS_SELECTOR, "#diagnostiche li.diagnostica.errore"), 30,
+                         "la diagnostica del campo rotto non appare")
+        assert os.path.basename(servizio) in errore.text, errore.text
+        with urllib.request.urlopen(indirizzo + "stato.json") as r:
+            attesa = json.load(r)["costruzione"]["diagnostiche"][0]
+        assert attesa["messaggio"] in errore.text, "il messaggio non si vede: %r" % errore.text
+
+        png = driver.get_screenshot_as_png()
+        larghezza, altezza, colori = pixel_png(png)
+        assert larghezza >= 800 and altezza >= 600, "schermata di %dx%d" % (larghezza, altezza)
+        assert len(colori) > 20, "schermata quasi vuota: %d colori" % len(colori)
+
+        if schermata:
+            # The picture of the documentation: the embedded route as built.
+            with open(servizio, "wb") as f:
+                f.write(testo_servizio.encode("cp1252"))
+            attendi(lambda: not driver.find_elements(By.CSS_SELECTOR, "#diagnostiche li.diagnostica"), 30,
+                    "la costruzione buona non torna")
+            attendi(lambda: vecchio in testi_pianta(driver), 30, "il nome originale non torna")
+            driver.set_window_size(1400, 1640)
+            driver.find_element(By.ID, "adatta").click()
+            time.sleep(1)
+            attendi(lambda: passa_sopra_stazione(driver, 4), 10, "la scheda del record non appare")
+            time.sleep(0.3)
+            with open(schermata, "wb") as f:
+                f.write(driver.get_screenshot_as_png())
+        print("ok: pagina, nomi, profili, scheda, scarica, rinomina, diagnostica, schermata (%d colori)" % len(colori))
+        return 0
+    except AssertionError as e:
+        print("ERRORE:", e)
+        try:
+            print(open(os.path.join(cartella, "serve.err")).read())
+        except OSError:
+            pass
+        return 1
+    finally:
+        if driver:
+            driver.quit()
+        if server:
+            server.send_signal(signal.SIGINT)
+            try:
+                stato = server.wait(15)
+                if stato != 0:
+                    print("scenario serve è terminato con lo stato", stato)
+            except subprocess.TimeoutExpired:
+                server.kill()
+                print("scenario serve non si è fermato con SIGINT")
+        shutil.rmtree(cartella, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

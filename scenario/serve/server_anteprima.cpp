@@ -1,0 +1,166 @@
+#include "scenario/serve/server_anteprima.h"
+
+#include <httplib.h>
+
+#include <charconv>
+#include <cmath>
+#include <chrono>
+#include <optional>
+
+#include "scenario/serve/pagina_incorporata.h"
+
+namespace {
+
+// Only the page's own origin: no inline script or style, nothing from elsewhere.
+constexpr const char* politica =
+    "default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self' data:; connect-src 'self'; "
+    "font-src 'self'; object-src 'none'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+
+// cpp-httplib compresses tipo_json for a browser, with brotli at its
+// slowest setting: a tenth of a second for the state of the embedded route,
+// to save bytes on the loopback. With its charset named the type is not
+// compressed.
+constexpr const char* tipo_json = "application/json; charset=utf-8";
+
+constexpr auto pausa_eventi = std::chrono::seconds(5);  // a comment line keeps the stream and tells a closed one
+
+struct istantanea {
+  int numero = 0;
+  std::shared_ptr<const std::string> stato;
+  std::shared_ptr<const immagine_costruzione> immagine;
+};
+
+istantanea leggi(pubblicazione& p) {
+  const std::lock_guard<std::mutex> l(p.m);
+  return {p.numero, p.stato, p.immagine};
+}
+
+std::optional<double> numero_di(const httplib::Request& q, const char* nome) {
+  if (!q.has_param(nome)) return std::nullopt;
+  const std::string t = q.get_param_value(nome);
+  double v = 0;
+  const auto [fine, errore] = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (errore != std::errc() || fine != t.data() + t.size() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+void testo(httplib::Response& r, int stato, const std::string& messaggio) {
+  r.status = stato;
+  r.set_content(messaggio + "\n", "text/plain; charset=utf-8");
+}
+
+void pianta(pubblicazione& p, const httplib::Request& q, httplib::Response& r) {
+  const istantanea i = leggi(p);
+  if (!i.immagine) return testo(r, 404, "nessuna immagine: nessuna costruzione è arrivata alla fine");
+  vista_pianta v;
+  const auto x0 = numero_di(q, "x0"), y0 = numero_di(q, "y0"), x1 = numero_di(q, "x1"), y1 = numero_di(q, "y1"),
+             tolleranza = numero_di(q, "tolleranza");
+  if (!x0 || !y0 || !x1 || !y1 || !tolleranza)
+    return testo(r, 400, "servono x0, y0, x1, y1 e tolleranza, in metri");
+  v = {*x0, *y0, *x1, *y1, *tolleranza};
+  r.set_content(pianta_diradata(*i.immagine, v).dump(), tipo_json);
+}
+
+void scarica(pubblicazione& p, const httplib::Request& q, httplib::Response& r) {
+  const istantanea i = leggi(p);
+  const std::string chiesta = q.get_param_value("costruzione");
+  if (!i.immagine || chiesta != std::to_string(i.immagine->numero))
+    return testo(r, 410, "la costruzione n. " + chiesta + " non è più quella mostrata: scarica di nuovo");
+  try {
+    const std::optional<file_binario> f = file_binario_di(*i.immagine, q.get_param_value("file"));
+    if (!f) return testo(r, 404, "file sconosciuto: si scaricano allineamento, scenario e celle");
+    r.set_header("Content-Disposition", "attachment; filename=\"" + f->nome + "\"");
+    r.set_header("X-Costruzione", std::to_string(i.immagine->numero));
+    r.set_content(f->byte, "application/octet-stream");
+  } catch (const std::exception& e) {
+    testo(r, 500, std::string("il file non si può comporre: ") + e.what());
+  }
+}
+
+void eventi(pubblicazione& p, httplib::Response& r) {
+  r.set_chunked_content_provider("text/event-stream", [&p, visto = -1](size_t, httplib::DataSink& sink) mutable {
+    std::unique_lock<std::mutex> l(p.m);
+    if (visto >= 0 && !p.fine) p.cambiata.wait_for(l, pausa_eventi, [&] { return p.fine || p.numero != visto; });
+    if (p.fine) {
+      l.unlock();
+      sink.done();
+      return true;
+    }
+    std::string t;
+    if (visto < 0) t = "retry: 1000\n\n";
+    if (visto != p.numero) t += "event: costruzione\ndata: " + std::to_string(p.numero) + "\n\n";
+    else t = ": ancora in ascolto\n\n";
+    visto = p.numero;
+    l.unlock();
+    return sink.write(t.data(), t.size());
+  });
+}
+
+}  // namespace
+
+void pubblica(pubblicazione& p, const esito_anteprima& e) {
+  std::shared_ptr<const immagine_costruzione> im = e.immagine;
+  if (!im) im = leggi(p).immagine;
+  auto stato = std::make_shared<const std::string>(documento_stato(e, im.get()));
+  {
+    const std::lock_guard<std::mutex> l(p.m);
+    p.numero = e.numero;
+    p.stato = std::move(stato);
+    p.immagine = std::move(im);
+  }
+  p.cambiata.notify_all();
+}
+
+void termina(pubblicazione& p) {
+  {
+    const std::lock_guard<std::mutex> l(p.m);
+    p.fine = true;
+  }
+  p.cambiata.notify_all();
+}
+
+bool host_ammesso(const std::string& host, int porta) {
+  const std::string coda = ":" + std::to_string(porta);
+  for (const char* nome : {"localhost", "127.0.0.1", "[::1]"})
+    if (host == nome + coda || (porta == 80 && host == nome)) return true;
+  return false;
+}
+
+void prepara_server(httplib::Server& svr, pubblicazione& p, int porta) {
+  svr.set_default_headers({{"Content-Security-Policy", politica},
+                           {"X-Content-Type-Options", "nosniff"},
+                           {"Referrer-Policy", "no-referrer"},
+                           {"Cache-Control", "no-store"}});
+  svr.set_payload_max_length(4096);
+  svr.set_keep_alive_timeout(1);
+  svr.set_pre_routing_handler([porta](const httplib::Request& q, httplib::Response& r) {
+    if (!host_ammesso(q.get_header_value("Host"), porta)) {
+      testo(r, 403, "richiesta rifiutata: l'anteprima risponde solo a localhost, 127.0.0.1 e [::1] sulla porta " +
+                        std::to_string(porta));
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    if (q.method != "GET" && q.method != "HEAD") {
+      r.set_header("Allow", "GET, HEAD");
+      testo(r, 405, "l'anteprima non cambia nulla: solo GET");
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+  for (const risorsa_pagina& f : risorse_pagina()) {
+    std::string schema;
+    for (const char c : std::string(f.percorso)) schema += c == '.' ? std::string("\\.") : std::string(1, c);
+    svr.Get(schema, [&f](const httplib::Request&, httplib::Response& r) {
+      r.set_content(f.corpo.data(), f.corpo.size(), f.tipo);
+    });
+  }
+  svr.Get(R"(/stato\.json)", [&p](const httplib::Request&, httplib::Response& r) {
+    const istantanea i = leggi(p);
+    r.set_content(*i.stato, tipo_json);
+  });
+  svr.Get(R"(/pianta\.json)", [&p](const httplib::Request& q, httplib::Response& r) { pianta(p, q, r); });
+  svr.Get("/eventi", [&p](const httplib::Request&, httplib::Response& r) { eventi(p, r); });
+  svr.Get("/scarica", [&p](const httplib::Request& q, httplib::Response& r) { scarica(p, q, r); });
+  svr.set_error_handler([](const httplib::Request&, httplib::Response& r) {
+    if (r.status == 404 && r.body.empty()) testo(r, 404, "non trovato: l'anteprima serve solo le sue pagine");
+  });
+}
