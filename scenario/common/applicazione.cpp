@@ -29,6 +29,8 @@ void etichette_italiane(CLI::App& app) {
 
 // What the value of an option is, in the help: a folder, a file, a name.
 void nomina_valore(CLI::Option& o, const std::string& sottocomando) {
+  if (o.get_type_name() == "INT" || o.get_type_name() == "UINT")
+    o.type_name(o.check_lname("port") ? "PORTA" : "NUMERO");
   if (o.get_type_name() != "TEXT") return;
   const std::string n = o.get_name(false, true);
   if (n == "--route") o.type_name("NOME");

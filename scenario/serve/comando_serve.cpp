@@ -181,8 +181,8 @@ void registra_serve(CLI::App& app, int* stato) {
       "serve",
       "anteprima dal vivo nel browser: costruisce le sorgenti in memoria a ogni salvataggio e mostra pianta, profili "
       "e diagnostiche");
-  c->add_option("linea", o->linea, "descrizione della linea")->required();
-  c->add_option("servizio", o->servizio, "descrizione del servizio")->required();
+  c->add_option("LINEA", o->linea, "la descrizione della linea")->required();
+  c->add_option("SERVIZIO", o->servizio, "la descrizione del servizio")->required();
   c->add_option("--route", o->nome_linea, "nome della linea (nome dei file scaricati)")->capture_default_str();
   c->add_option("--train", o->treno, "numero del treno (nome dei file scaricati)")->capture_default_str();
   c->add_option("--port", o->porta, "porta su 127.0.0.1 e ::1; 0 prende una porta libera")->capture_default_str();
