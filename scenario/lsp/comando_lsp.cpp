@@ -1,0 +1,66 @@
+// `scenario lsp`: the language server of the two sources, over standard
+// input and output.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include "scenario/common/comandi.h"
+#include "scenario/lsp/protocollo.h"
+#include "scenario/lsp/sessione.h"
+
+namespace {
+
+void scrivi(const std::vector<nlohmann::json>& uscita) {
+  for (const nlohmann::json& m : uscita) {
+    const std::string t = incornicia(m);
+    std::fwrite(t.data(), 1, t.size(), stdout);
+  }
+  std::fflush(stdout);
+}
+
+// Reads messages until `exit` or the end of the input; the exit status is
+// the protocol's: 0 after shutdown, 1 otherwise.
+int esegui_lsp() {
+#ifdef _WIN32
+  // The protocol's CR LF must pass unchanged.
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
+  sessione_lsp s;
+  lettore_messaggi l;
+  std::vector<char> blocco(1 << 16);
+  while (!s.finita) {
+    const size_t n = std::fread(blocco.data(), 1, blocco.size(), stdin);
+    if (n == 0) break;
+    l.aggiungi(std::string_view(blocco.data(), n));
+    for (estratto e = l.prossimo(); e.esito != esito_lettura::incompleto && !s.finita; e = l.prossimo()) {
+      std::vector<nlohmann::json> uscita;
+      if (e.esito == esito_lettura::errore)
+        uscita.push_back(risposta_errore(nullptr, errore_rpc::analisi, "messaggio non leggibile: " + e.errore));
+      else
+        gestisci(s, e.corpo, uscita);
+      scrivi(uscita);
+    }
+  }
+  return s.finita ? s.stato_uscita : 1;
+}
+
+}  // namespace
+
+void registra_lsp(CLI::App& app, int* stato) {
+  CLI::App* c = app.add_subcommand(
+      "lsp", "server del Language Server Protocol per le due sorgenti, su standard input e output, per l'editor");
+  c->footer(
+      "Lo avvia l'editor. Diagnostica come scenario check, descrizione dei campi, nomi dei campi nel testo, "
+      "completamento, simboli, definizioni, formattazione come scenario fmt.\n"
+      "Stato di uscita: 0 dopo shutdown ed exit; 1 se l'ingresso finisce prima.\n"
+      "Impostazione degli editor: doc/editor.md");
+  c->callback([stato] { *stato = esegui_lsp(); });
+}
