@@ -23,7 +23,7 @@ struct sessione_lsp {
   int stato_uscita = 0;   // 0 after `shutdown` then `exit`, 1 for `exit` alone
   unita_posizione unita = unita_posizione::utf16;
   std::string editore;    // clientInfo.name
-  bool frammenti = true;  // the client takes snippets
+  bool frammenti = false;  // the client takes snippets
   bool chiede_configurazione = false;
   std::filesystem::path radice;  // the workspace folder, for relative names in the settings
   impostazioni_lsp impostazioni;
