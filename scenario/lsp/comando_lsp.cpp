@@ -1,6 +1,7 @@
 // `scenario lsp`: the language server of the two sources, over standard
 // input and output.
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -9,6 +10,8 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#else
+#include <unistd.h>
 #endif
 
 #include "scenario/common/comandi.h"
@@ -16,6 +19,19 @@
 #include "scenario/lsp/sessione.h"
 
 namespace {
+
+// What is there on standard input, at most `n` bytes, waiting only for the
+// first: a message is handled as soon as it is whole.
+long leggi_ingresso(char* dove, size_t n) {
+#ifdef _WIN32
+  return _read(0, dove, static_cast<unsigned>(n));
+#else
+  for (;;) {
+    const ssize_t r = ::read(0, dove, n);
+    if (r >= 0 || errno != EINTR) return static_cast<long>(r);
+  }
+#endif
+}
 
 void scrivi(const std::vector<nlohmann::json>& uscita) {
   for (const nlohmann::json& m : uscita) {
@@ -37,9 +53,9 @@ int esegui_lsp() {
   lettore_messaggi l;
   std::vector<char> blocco(1 << 16);
   while (!s.finita) {
-    const size_t n = std::fread(blocco.data(), 1, blocco.size(), stdin);
-    if (n == 0) break;
-    l.aggiungi(std::string_view(blocco.data(), n));
+    const long n = leggi_ingresso(blocco.data(), blocco.size());
+    if (n <= 0) break;
+    l.aggiungi(std::string_view(blocco.data(), static_cast<size_t>(n)));
     for (estratto e = l.prossimo(); e.esito != esito_lettura::incompleto && !s.finita; e = l.prossimo()) {
       std::vector<nlohmann::json> uscita;
       if (e.esito == esito_lettura::errore)
