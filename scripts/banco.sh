@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the benchmark `banco` in release and runs
 # it: the embedded scenario and generated routes of 125 to 1000 km, each build
-# next to a baseline that only writes the same binary files. Not part of the
+# next to a baseline that only writes the same binary files, then `banco_lsp`,
+# the language server from a change to its diagnostics. Not part of the
 # test suite. An optional argument sets the number of runs of each step
 # (median reported; default 9). Exits 1 when the longest route misses a target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/prepara.sh
 cmake --preset release >/dev/null
-cmake --build --preset release -j"$(nproc)" --target banco
+cmake --build --preset release -j"$(nproc)" --target banco banco_lsp
 build/release/bench/banco "$@"
+# The language server: didChange to publishDiagnostics.
+build/release/bench/banco_lsp

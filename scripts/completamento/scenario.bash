@@ -31,6 +31,7 @@ _scenario_opzioni() {
         example) echo "-o --output --force -h --help" ;;
         fmt) echo "--check --tipo --ripara -h --help" ;;
         inspect) echo "--route --train --json --from-json -o --output -h --help" ;;
+        lsp) echo "-h --help" ;;
         plot) echo "--route --train -o --output -h --help" ;;
     esac
 }
@@ -77,7 +78,7 @@ _scenario() {
         if [[ $cur == -* ]]; then
             mapfile -t COMPREPLY < <(compgen -W "-h --help --version --color" -- "$cur")
         else
-            mapfile -t COMPREPLY < <(compgen -W "build check example fmt inspect plot" -- "$cur")
+            mapfile -t COMPREPLY < <(compgen -W "build check example fmt inspect lsp plot" -- "$cur")
         fi
         return 0
     fi
@@ -92,7 +93,7 @@ _scenario() {
         build:1 | check:1) _scenario_file "$cur" '*-.txt' ;;
         inspect:0 | plot:0) _scenario_cartella "$cur" ;;
         fmt:*) _scenario_file "$cur" '*.txt' ;;
-        build:* | check:* | example:* | inspect:* | plot:*) ;;
+        build:* | check:* | example:* | inspect:* | lsp:* | plot:*) ;;
         *) _scenario_file "$cur" '*' ;;
     esac
     return 0
