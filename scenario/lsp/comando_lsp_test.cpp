@@ -59,11 +59,13 @@ const json* risposta(const uscita_server& u, int id) {
   return nullptr;
 }
 
-// The diagnostics published last for `uri`.
-json diagnostiche(const uscita_server& u, const std::string& uri) {
+// The diagnostics published last for `uri` (for its version `versione`, when given).
+json diagnostiche(const uscita_server& u, const std::string& uri, int versione = -1) {
   json d;
   for (const json& m : u.messaggi)
-    if (m.value("method", "") == "textDocument/publishDiagnostics" && m["params"]["uri"] == uri) d = m["params"];
+    if (m.value("method", "") == "textDocument/publishDiagnostics" && m["params"]["uri"] == uri &&
+        (versione < 0 || m["params"]["version"] == versione))
+      d = m["params"];
   return d;
 }
 
@@ -130,6 +132,8 @@ TEST(ComandoLsp, UnaSessioneSulleSorgentiIncorporate) {
   azioni["context"] = {{"diagnostics", json::array()}};
   m.push_back(richiesta(10, "textDocument/codeAction", azioni));
   m.push_back(richiesta(11, "textDocument/hover", al_posto(s.uri_linea, 1, 1)));
+  // A signal in the cell of the station ROSDINA: code 16, with the station as related information.
+  m.push_back(cambio(s.uri_servizio, 3, sostituisci(servizio, "segnale,  14000,", "segnale,  14050,")));
   for (const json& f : fine_sessione) m.push_back(f);
   const uscita_server u = esegui_lsp(s.c.percorso, in_ingresso(m));
   ASSERT_EQ(u.stato, 0);
@@ -158,8 +162,7 @@ TEST(ComandoLsp, UnaSessioneSulleSorgentiIncorporate) {
   EXPECT_EQ(f[0]["newText"], "rallentamento, 10200, 50, 400, 0, 1, 0\r\n");
 
   // The mistake: code 25 on the field, at version 2.
-  const json d = diagnostiche(u, s.uri_servizio);
-  EXPECT_EQ(d["version"], 2);
+  const json d = diagnostiche(u, s.uri_servizio, 2);
   ASSERT_EQ(d["diagnostics"].size(), 1u) << d;
   EXPECT_EQ(d["diagnostics"][0]["code"], 25);
   EXPECT_EQ(d["diagnostics"][0]["severity"], 1);
@@ -207,6 +210,15 @@ TEST(ComandoLsp, UnaSessioneSulleSorgentiIncorporate) {
 
   const std::string lunghezza = (*risposta(u, 11))["result"]["contents"]["value"];
   EXPECT_NE(lunghezza.find("lunghezza del percorso"), std::string::npos) << lunghezza;
+
+  const json c = diagnostiche(u, s.uri_servizio)["diagnostics"];
+  ASSERT_EQ(c.size(), 1u) << c;
+  EXPECT_EQ(c[0]["code"], 16);
+  EXPECT_EQ(c[0]["range"]["start"], json({{"line", 57}, {"character", 10}}));
+  ASSERT_EQ(c[0]["relatedInformation"].size(), 1u) << c;
+  EXPECT_EQ(c[0]["relatedInformation"][0]["location"]["uri"], s.uri_servizio);
+  EXPECT_EQ(c[0]["relatedInformation"][0]["location"]["range"],
+            json({{"start", {{"line", 27}, {"character", 0}}}, {"end", {{"line", 27}, {"character", 8}}}}));
 
   EXPECT_TRUE((*risposta(u, 99))["result"].is_null());
 }

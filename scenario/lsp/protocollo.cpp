@@ -81,12 +81,18 @@ estratto lettore_messaggi::prossimo() {
     const size_t dopo = cerca.find(chiave_lunghezza, primo + 1);
     const size_t tieni = chiave_lunghezza.size() - 1;
     inizio += dopo != std::string::npos ? dopo : std::max(primo + 1, resto.size() > tieni ? resto.size() - tieni : 0);
-    return {esito_lettura::errore, "", "byte fuori da un messaggio, prima di un'intestazione Content-Length"};
+    // One error for a run of such bytes, however it arrives.
+    if (!scarto) {
+      scarto = true;
+      return {esito_lettura::errore, "", "byte fuori da un messaggio, prima di un'intestazione Content-Length"};
+    }
+    return dopo != std::string::npos ? prossimo() : estratto{};
   }
   const size_t fine = resto.find("\r\n\r\n", primo);
   if (fine == std::string_view::npos) {
     if (resto.size() > limite_intestazione) {
       inizio += resto.size();
+      scarto = true;
       return {esito_lettura::errore, "", "intestazione più lunga di " + std::to_string(limite_intestazione) + " byte"};
     }
     return {};
@@ -95,6 +101,7 @@ estratto lettore_messaggi::prossimo() {
   std::string errore;
   if (fine - primo > limite_intestazione) errore = "intestazione troppo lunga";
   if (errore.empty() && !lunghezza_da(resto.substr(primo, fine - primo), lunghezza, errore)) {}
+  scarto = false;
   if (!errore.empty()) {
     inizio += fine + 4;
     return {esito_lettura::errore, "", errore};

@@ -30,6 +30,7 @@ struct estratto {
 struct lettore_messaggi {
   std::string buffer;
   size_t inizio = 0;  // bytes of `buffer` already handed out
+  bool scarto = false;  // passing over bytes that are no message, already reported
 
   void aggiungi(std::string_view byte);
   estratto prossimo();

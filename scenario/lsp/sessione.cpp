@@ -70,7 +70,7 @@ json diagnostica_json(const sessione_lsp& s, const diagnostica_lsp& x, const tes
   for (const nota_lsp& n : x.note) {
     const auto a = testi.find(n.file);
     json luogo = {{"uri", uri_da_percorso(n.file)}};
-    if (a != testi.end()) luogo["range"] = intervallo_json(*a->second, n.campo, n.campo + 1, s.unita);
+    if (a != testi.end()) luogo["range"] = intervallo_json(*a->second, n.campo, n.campo + n.larghezza, s.unita);
     else luogo["range"] = {{"start", {{"line", 0}, {"character", 0}}}, {"end", {{"line", 0}, {"character", 0}}}};
     if (const documento_aperto* o = aperto_per_percorso(s.aperti, n.file)) luogo["uri"] = o->uri;
     relative.push_back({{"location", std::move(luogo)}, {"message", n.messaggio}});

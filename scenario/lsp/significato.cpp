@@ -310,7 +310,8 @@ std::vector<azione> azioni(const std::string& testo, const esame_sorgente& e, si
     const size_t meno = t[0] == '-' ? 1 : 0;
     size_t k = meno;
     while (k < t.size() && t[k] >= '0' && t[k] <= '9') ++k;
-    if (k > meno && k < t.size() && t[k] != '.')
+    // Digits run into a word: not a line end or a number's own mistake.
+    if (k > meno && k < t.size() && t[k] != '.' && t[k] != '\r' && t[k] != '\n')
       v.push_back({"metti la virgola mancante dopo «" + t.substr(0, k) + "»", {inizio + k, inizio + k, ", "}});
   }
   return v;

@@ -32,7 +32,8 @@ diagnostica_lsp in_lsp(const diagnostica& d, const sorgenti& testi, const fs::pa
   }
   for (const nota& n : d.note) {
     if (n.dove)
-      x.note.push_back({n.dove->sorgente == sorgente_linea ? linea : servizio, n.dove->campo, n.messaggio});
+      x.note.push_back({n.dove->sorgente == sorgente_linea ? linea : servizio, n.dove->campo,
+                        trova_posto(testi.testo(n.dove->sorgente), n.dove->campo).larghezza, n.messaggio});
     else
       x.messaggio += "\n" + n.messaggio;
   }

@@ -37,6 +37,7 @@ std::optional<std::filesystem::path> linea_del_servizio(const std::filesystem::p
 struct nota_lsp {
   std::filesystem::path file;
   size_t campo = 0;
+  size_t larghezza = 1;
   std::string messaggio;
 };
 struct diagnostica_lsp {
