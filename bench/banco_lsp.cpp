@@ -1,8 +1,9 @@
 // The benchmark of the language server: the time from a `didChange` of the
 // service description to the `publishDiagnostics` that answers it, for the
 // embedded sources and for the longest route (1 000 000 m), with the line
-// description open beside it. The session is the server's own, in this
-// process, so the figure is the check and the answer without the pipes.
+// description open beside it, with the alignment built (as `scenario check`
+// builds it) and without. The session is the server's own, in this process,
+// so the figure is the check and the answer without the pipes.
 //
 //   banco_lsp [ripetizioni]    median of `ripetizioni` changes (default 25)
 //
@@ -37,10 +38,11 @@ json apri(const std::string& uri, const std::string& testo) {
 
 // Milliseconds of each change, alternately breaking and mending the first
 // field of the service description's last line.
-std::vector<double> misura(const std::string& linea, const std::string& servizio, int ripetizioni) {
+std::vector<double> misura(const std::string& linea, const std::string& servizio, bool tracciato, int ripetizioni) {
   sessione_lsp s;
   std::vector<json> uscita;
-  invia(s, {{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"}, {"params", json::object()}}, uscita);
+  invia(s, {{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"},
+            {"params", {{"initializationOptions", {{"tracciato", tracciato}}}}}}, uscita);
   const std::string uri_linea = "file:///banco/Banco_linea.txt", uri_servizio = "file:///banco/Banco_1-.txt";
   invia(s, apri(uri_linea, linea), uscita);
   invia(s, apri(uri_servizio, servizio), uscita);
@@ -78,7 +80,8 @@ double mediana(std::vector<double> v) {
 
 int main(int argc, char** argv) {
   const int ripetizioni = argc > 1 ? std::max(1, std::atoi(argv[1])) : 25;
-  std::printf("| case | km | source bytes | didChange → publishDiagnostics, median ms | min ms | max ms |\n|---|---|---|---|---|---|\n");
+  std::printf("| case | km | alignment | source bytes | didChange → publishDiagnostics, median ms | min ms | max ms |\n"
+              "|---|---|---|---|---|---|---|\n");
   bool riuscito = true;
   struct caso {
     const char* nome;
@@ -89,12 +92,14 @@ int main(int argc, char** argv) {
       {"embedded", 103, testo_documento(righe_linea()), testo_documento(righe_treno())},
       {"generated", 1000, linea_generata(lunghezza_massima), servizio_generato(lunghezza_massima)},
   };
-  for (const caso& c : casi) {
-    const std::vector<double> ms = misura(c.linea, c.servizio, ripetizioni);
-    const double m = mediana(ms);
-    std::printf("| %s | %d | %zu + %zu | %.2f | %.2f | %.2f |\n", c.nome, c.km, c.linea.size(), c.servizio.size(), m,
-                *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()));
-    if (c.km == 103 && m > obiettivo_ms) riuscito = false;
-  }
+  for (const caso& c : casi)
+    for (const bool tracciato : {true, false}) {
+      const std::vector<double> ms = misura(c.linea, c.servizio, tracciato, ripetizioni);
+      const double m = mediana(ms);
+      std::printf("| %s | %d | %s | %zu + %zu | %.2f | %.2f | %.2f |\n", c.nome, c.km, tracciato ? "yes" : "no",
+                  c.linea.size(), c.servizio.size(), m, *std::min_element(ms.begin(), ms.end()),
+                  *std::max_element(ms.begin(), ms.end()));
+      if (c.km == 103 && tracciato && m > obiettivo_ms) riuscito = false;
+    }
   return riuscito ? 0 : 1;
 }

@@ -322,4 +322,38 @@ TEST(ComandoLsp, AbbinamentoCodificaESalvataggio) {
   EXPECT_TRUE(fine_riga) << dopo;
 }
 
+// Files named otherwise, paired by the settings the server asks for; and
+// the keyword a warning suggests, as a quick fix.
+TEST(ComandoLsp, AbbinamentoDalleImpostazioniEParolaSuggerita) {
+  sorgenti_incorporate s;
+  const std::string rete = uri_da_percorso(s.c.percorso / "rete.txt");
+  const std::string treno = uri_da_percorso(s.c.percorso / "treno.txt");
+  json init = inizio;
+  init["params"]["rootUri"] = uri_da_percorso(s.c.percorso);
+  init["params"]["capabilities"]["workspace"]["configuration"] = true;
+  const json impostazioni = {{"jsonrpc", "2.0"}, {"id", 1}, {"result", json::array({{{"abbinamenti", {{"treno.txt", "rete.txt"}}}}})}};
+  json azioni = documento(treno);
+  azioni["range"] = {{"start", {{"line", 52}, {"character", 2}}}, {"end", {{"line", 52}, {"character", 2}}}};
+  std::vector<json> m = {init, notifica("initialized", json::object()), impostazioni, apertura(rete, s.linea),
+                         apertura(treno, sostituisci(s.servizio, "segnale,    5200", "segnalle,    5200")),
+                         richiesta(2, "textDocument/codeAction", azioni)};
+  for (const json& f : fine_sessione) m.push_back(f);
+  const uscita_server u = esegui_lsp(s.c.percorso, in_ingresso(m));
+  ASSERT_EQ(u.stato, 0);
+  const bool chiesta = std::any_of(u.messaggi.begin(), u.messaggi.end(), [](const json& x) {
+    return x.value("method", "") == "workspace/configuration" && x["params"]["items"][0]["section"] == "scenario";
+  });
+  EXPECT_TRUE(chiesta);
+  EXPECT_TRUE(diagnostiche(u, rete)["diagnostics"].empty());
+  const json d = diagnostiche(u, treno)["diagnostics"];
+  ASSERT_FALSE(d.empty());
+  EXPECT_EQ(d[0]["code"], "parola_sconosciuta") << d;
+  const json& a = (*risposta(u, 2))["result"];
+  const auto scrivi = std::find_if(a.begin(), a.end(), [](const json& x) { return x["title"] == "scrivi «segnale»"; });
+  ASSERT_NE(scrivi, a.end()) << a;
+  const json modifica = (*scrivi)["edit"]["changes"][treno][0];
+  EXPECT_EQ(modifica["newText"], "segnale");
+  EXPECT_EQ(modifica["range"], json({{"start", {{"line", 52}, {"character", 0}}}, {"end", {{"line", 52}, {"character", 8}}}}));
+}
+
 }  // namespace
