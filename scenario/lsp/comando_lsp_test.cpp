@@ -278,6 +278,7 @@ TEST(ComandoLsp, AbbinamentoCodificaESalvataggio) {
   const std::string orfano = uri_da_percorso(s.c.percorso / "Nessuna_7-.txt");
   json init = inizio;
   init["params"]["capabilities"]["general"]["positionEncodings"] = {"utf-8", "utf-16"};
+  init["params"]["clientInfo"] = {{"name", "Neovim"}, {"version", "0.7.2"}};
   // The service description on the disk with LF line ends, as an editor set to them saves it.
   std::string lf = s.servizio;
   for (size_t i = lf.find("\r\n"); i != std::string::npos; i = lf.find("\r\n", i)) lf.erase(i, 1);
@@ -316,10 +317,12 @@ TEST(ComandoLsp, AbbinamentoCodificaESalvataggio) {
   EXPECT_EQ(prima[0]["range"]["start"], json({{"line", 93}, {"character", 0}}));
   EXPECT_EQ(prima[0]["range"]["end"], json({{"line", 93}, {"character", 4}}));
 
-  // Saved: the disk's LF line ends are what the build reads.
+  // Saved: the disk's LF line ends are what the build reads, and the
+  // warning says how to set this editor to CR LF.
   const json dopo = diagnostiche(u, s.uri_servizio)["diagnostics"];
-  const bool fine_riga = std::any_of(dopo.begin(), dopo.end(), [](const json& x) { return x["code"] == "fine_riga"; });
-  EXPECT_TRUE(fine_riga) << dopo;
+  const auto fine_riga = std::find_if(dopo.begin(), dopo.end(), [](const json& x) { return x["code"] == "fine_riga"; });
+  ASSERT_NE(fine_riga, dopo.end()) << dopo;
+  EXPECT_NE((*fine_riga)["message"].get<std::string>().find(":set fileformat=dos"), std::string::npos);
 }
 
 // Files named otherwise, paired by the settings the server asks for; and
@@ -337,6 +340,9 @@ TEST(ComandoLsp, AbbinamentoDalleImpostazioniEParolaSuggerita) {
   std::vector<json> m = {init, notifica("initialized", json::object()), impostazioni, apertura(rete, s.linea),
                          apertura(treno, sostituisci(s.servizio, "segnale,    5200", "segnalle,    5200")),
                          richiesta(2, "textDocument/codeAction", azioni)};
+  // A shorter route puts the line's later records beyond its end: the open
+  // service description is checked again, and shows the line's error.
+  m.push_back(cambio(rete, 2, sostituisci(s.linea, "lunghezza percorso,    103000", "lunghezza percorso,    10000")));
   for (const json& f : fine_sessione) m.push_back(f);
   const uscita_server u = esegui_lsp(s.c.percorso, in_ingresso(m));
   ASSERT_EQ(u.stato, 0);
@@ -344,8 +350,8 @@ TEST(ComandoLsp, AbbinamentoDalleImpostazioniEParolaSuggerita) {
     return x.value("method", "") == "workspace/configuration" && x["params"]["items"][0]["section"] == "scenario";
   });
   EXPECT_TRUE(chiesta);
-  EXPECT_TRUE(diagnostiche(u, rete)["diagnostics"].empty());
-  const json d = diagnostiche(u, treno)["diagnostics"];
+  EXPECT_TRUE(diagnostiche(u, rete, 1)["diagnostics"].empty());
+  const json d = diagnostiche(u, treno, 1)["diagnostics"];
   ASSERT_FALSE(d.empty());
   EXPECT_EQ(d[0]["code"], "parola_sconosciuta") << d;
   const json& a = (*risposta(u, 2))["result"];
@@ -354,6 +360,12 @@ TEST(ComandoLsp, AbbinamentoDalleImpostazioniEParolaSuggerita) {
   const json modifica = (*scrivi)["edit"]["changes"][treno][0];
   EXPECT_EQ(modifica["newText"], "segnale");
   EXPECT_EQ(modifica["range"], json({{"start", {{"line", 52}, {"character", 0}}}, {"end", {{"line", 52}, {"character", 8}}}}));
+
+  const json corta = diagnostiche(u, treno)["diagnostics"];
+  const auto oltre = std::find_if(corta.begin(), corta.end(), [](const json& x) { return x["code"] == 103; });
+  ASSERT_NE(oltre, corta.end()) << corta;
+  EXPECT_EQ((*oltre)["relatedInformation"][0]["location"]["uri"], rete);
+  EXPECT_EQ(diagnostiche(u, rete, 2)["diagnostics"][0]["code"], 103);
 }
 
 }  // namespace

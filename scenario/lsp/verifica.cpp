@@ -50,7 +50,18 @@ void distribuisci(verifica& v, const rapporto& p, const fs::path& linea, const f
     // concerns what the service description puts in cell 1.
     if (solo_linea && (d.dove ? !in_linea : d.tipo == "controllo_fatale")) continue;
     const fs::path& file = !d.dove ? senza_posto : in_linea ? linea : servizio;
-    v.per_file[file].push_back(in_lsp(d, p.testi, linea, servizio));
+    diagnostica_lsp x = in_lsp(d, p.testi, linea, servizio);
+    // An error of the line description stops the service's build too: the
+    // service description shows it at its start, pointing at the line.
+    if (!solo_linea && in_linea && d.livello == gravita::errore) {
+      diagnostica_lsp r = x;
+      r.campo = 0;
+      r.larghezza = 1;
+      r.messaggio = "nella descrizione della linea " + linea.filename().string() + ": " + x.messaggio;
+      r.note.insert(r.note.begin(), {linea, x.campo, x.larghezza, "l'errore è qui, nella descrizione della linea"});
+      v.per_file[servizio].push_back(std::move(r));
+    }
+    v.per_file[file].push_back(std::move(x));
   }
 }
 
