@@ -334,12 +334,15 @@ TEST(ComandoLsp, AbbinamentoDalleImpostazioniEParolaSuggerita) {
   json init = inizio;
   init["params"]["rootUri"] = uri_da_percorso(s.c.percorso);
   init["params"]["capabilities"]["workspace"]["configuration"] = true;
+  init["params"]["capabilities"]["textDocument"]["completion"]["completionItem"]["snippetSupport"] = true;
   const json impostazioni = {{"jsonrpc", "2.0"}, {"id", 1}, {"result", json::array({{{"abbinamenti", {{"treno.txt", "rete.txt"}}}}})}};
   json azioni = documento(treno);
   azioni["range"] = {{"start", {{"line", 52}, {"character", 2}}}, {"end", {{"line", 52}, {"character", 2}}}};
   std::vector<json> m = {init, notifica("initialized", json::object()), impostazioni, apertura(rete, s.linea),
                          apertura(treno, sostituisci(s.servizio, "segnale,    5200", "segnalle,    5200")),
-                         richiesta(2, "textDocument/codeAction", azioni)};
+                         richiesta(2, "textDocument/codeAction", azioni),
+                         richiesta(3, "textDocument/completion", al_posto(rete, 1, 0)),
+                         richiesta(4, "textDocument/completion", al_posto(rete, 60, 0))};
   // A shorter route puts the line's later records beyond its end: the open
   // service description is checked again, and shows the line's error.
   m.push_back(cambio(rete, 2, sostituisci(s.linea, "lunghezza percorso,    103000", "lunghezza percorso,    10000")));
@@ -360,6 +363,17 @@ TEST(ComandoLsp, AbbinamentoDalleImpostazioniEParolaSuggerita) {
   const json modifica = (*scrivi)["edit"]["changes"][treno][0];
   EXPECT_EQ(modifica["newText"], "segnale");
   EXPECT_EQ(modifica["range"], json({{"start", {{"line", 52}, {"character", 0}}}, {"end", {{"line", 52}, {"character", 8}}}}));
+
+  // Inside the general section its keywords, after it those of the data
+  // records, each with its fields as placeholders.
+  const json& generale = (*risposta(u, 3))["result"]["items"];
+  ASSERT_FALSE(generale.empty());
+  EXPECT_EQ(generale[0]["insertText"], "lunghezza percorso, ${1:lunghezza}");
+  EXPECT_EQ(generale[0]["insertTextFormat"], 2);
+  const json& dati = (*risposta(u, 4))["result"]["items"];
+  const auto pendenza = std::find_if(dati.begin(), dati.end(), [](const json& x) { return x["label"] == "pendenza"; });
+  ASSERT_NE(pendenza, dati.end()) << dati;
+  EXPECT_EQ((*pendenza)["insertText"], "pendenza, ${1:posizione}, ${2:pendenza}");
 
   const json corta = diagnostiche(u, treno)["diagnostics"];
   const auto oltre = std::find_if(corta.begin(), corta.end(), [](const json& x) { return x["code"] == 103; });
