@@ -132,6 +132,7 @@ TEST(ComandoLsp, UnaSessioneSulleSorgentiIncorporate) {
   azioni["context"] = {{"diagnostics", json::array()}};
   m.push_back(richiesta(10, "textDocument/codeAction", azioni));
   m.push_back(richiesta(11, "textDocument/hover", al_posto(s.uri_linea, 1, 1)));
+  m.push_back(richiesta(12, "textDocument/hover", al_posto(s.uri_servizio, 27, 12)));
   // A signal in the cell of the station ROSDINA: code 16, with the station as related information.
   m.push_back(cambio(s.uri_servizio, 3, sostituisci(servizio, "segnale,  14000,", "segnale,  14050,")));
   for (const json& f : fine_sessione) m.push_back(f);
@@ -210,6 +211,9 @@ TEST(ComandoLsp, UnaSessioneSulleSorgentiIncorporate) {
 
   const std::string lunghezza = (*risposta(u, 11))["result"]["contents"]["value"];
   EXPECT_NE(lunghezza.find("lunghezza del percorso"), std::string::npos) << lunghezza;
+  const std::string stazione_rosdina = (*risposta(u, 12))["result"]["contents"]["value"];
+  EXPECT_NE(stazione_rosdina.find("stazione n. 3: da 13650 a 14150 m, cella della stazione 282"), std::string::npos)
+      << stazione_rosdina;
 
   const json c = diagnostiche(u, s.uri_servizio)["diagnostics"];
   ASSERT_EQ(c.size(), 1u) << c;

@@ -57,9 +57,14 @@ json intervallo_json(const testo_editore& t, size_t da, size_t a, unita_posizion
 
 json risposta_hover(const sessione_lsp& s, const documento_richiesto& d, const json& p) {
   const esame_sorgente e = esame_di(s, d);
-  const auto c = campo_a(e, d.d->testo.byte, byte_da(d, p.at("position"), s.unita));
-  if (!c) return nullptr;
-  return {{"contents", {{"kind", "markdown"}, {"value", spiegazione(*c, d.stato)}}},
+  const size_t b = byte_da(d, p.at("position"), s.unita);
+  const auto c = campo_a(e, d.d->testo.byte, b);
+  if (!c) {
+    const std::string i = spiegazione_ignorato(e, d.d->testo.byte, b);
+    if (i.empty()) return nullptr;
+    return {{"contents", {{"kind", "markdown"}, {"value", i}}}};
+  }
+  return {{"contents", {{"kind", "markdown"}, {"value", spiegazione(e, *c, d.stato)}}},
           {"range", intervallo_json(d.d->testo, c->inizio, c->fine, s.unita)}};
 }
 

@@ -164,7 +164,26 @@ std::optional<campo_trovato> campo_a(const esame_sorgente& e, const std::string&
   return std::nullopt;
 }
 
-std::string spiegazione(const campo_trovato& c, const stato_scenario* s) {
+namespace {
+
+// Station number r (from 1, in file order) and what the build made of it.
+std::string stazione_nel_percorso(const esame_sorgente& e, const record_letto& r, const stato_scenario* s) {
+  int numero = 0;
+  for (const record_letto& x : e.record) {
+    if (x.specie == S::stazione) ++numero;
+    if (&x == &r) break;
+  }
+  if (!s || numero < 1 || numero >= record_voce::primo_cartello) return "";
+  const voce& v = s->voci[static_cast<size_t>(numero)];
+  if (v.numero_3 != valore(r, 0) || (v.numero_1 == 0 && v.numero_2 == 0 && numero > 1)) return "";
+  std::string o = "\n\nstazione n. " + n(numero) + ": da " + n(v.numero_1) + " a " + n(v.numero_2) + " m";
+  if (const auto c = cella_del_record(s->celle, 10, numero)) o += ", cella della stazione " + n(static_cast<int64_t>(*c));
+  return o;
+}
+
+}  // namespace
+
+std::string spiegazione(const esame_sorgente& e, const campo_trovato& c, const stato_scenario* s) {
   const forma_record& f = *c.record->forma;
   const std::string titolo = "**" + std::string(f.parole.front()) + "**: " + f.nome;
   if (c.indice < 0) return titolo + ", " + n(static_cast<int64_t>(f.campi.size())) + " campi\n\n" + elenco_campi(f);
@@ -175,7 +194,20 @@ std::string spiegazione(const campo_trovato& c, const stato_scenario* s) {
   if (k.testo) return o + "\n\nletto: «" + testo_visibile(c.record->valori[i].testo) + "»";
   o += "\n\nletto: " + n(c.record->valori[i].numero);
   if (const std::string l = lettura(*c.record, i, s); !l.empty()) o += " → " + l;
+  if (c.record->specie == S::stazione && i == 0) o += stazione_nel_percorso(e, *c.record, s);
   return o;
+}
+
+std::string spiegazione_ignorato(const esame_sorgente& e, const std::string& testo, size_t b) {
+  for (const campo_ignorato& i : e.ignorati) {
+    const size_t fine = fine_campo(testo, i.inizio, false);
+    if (b < i.inizio || b > fine) continue;
+    if (i.testo.find('[') != std::string::npos && i.testo.find(']') != std::string::npos)
+      return "intestazione di sezione: il lettore la ignora";
+    return "**campo ignorato**: nessun record riconosce «" + testo_visibile(i.testo) +
+           "», e il lettore passa al campo seguente come a una nuova parola chiave";
+  }
+  return "";
 }
 
 std::vector<nome_in_linea> nomi_in_linea(const esame_sorgente& e, size_t da, size_t a) {

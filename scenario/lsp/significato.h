@@ -29,9 +29,14 @@ std::optional<campo_trovato> campo_a(const esame_sorgente& e, const std::string&
 
 // The field in words, as Markdown: the record, the field's name, unit, range
 // and meaning, and its value read as the tool reads it (with `s`, the state a
-// build of the source left, the cell and the kilometre of the line's count);
-// on a keyword, the record and its list of fields.
-std::string spiegazione(const campo_trovato& c, const stato_scenario* s);
+// build of the source left, the cell and the kilometre of the line's count,
+// and a station's number, start and end); on a keyword, the record and its
+// list of fields. `c` is a field of `e`.
+std::string spiegazione(const esame_sorgente& e, const campo_trovato& c, const stato_scenario* s);
+
+// A keyword field that no record takes, at byte `b`, in words; "" when `b`
+// is in none.
+std::string spiegazione_ignorato(const esame_sorgente& e, const std::string& testo, size_t b);
 
 // The name of every value field whose first byte lies in [da, a), before it.
 struct nome_in_linea {
