@@ -107,6 +107,9 @@ std::vector<std::string> da_ricalcolare(const sessione_lsp& s, const std::string
   return v;
 }
 
+// More diagnostics than an editor can show usefully in one file.
+constexpr size_t massimo_diagnostiche = 1000;
+
 // Every URI's diagnostics from every check, each once; published where they
 // changed, and always for `sempre`.
 void pubblica(sessione_lsp& s, std::vector<json>& uscita, const std::set<std::string>& sempre) {
@@ -115,17 +118,26 @@ void pubblica(sessione_lsp& s, std::vector<json>& uscita, const std::set<std::st
   for (const auto& [uri, v] : s.verifiche)
     for (const sorgente_letta& l : v.sorgenti) testi.emplace(l.file, &l.testo);
   std::map<std::string, json> nuove;
+  std::map<std::string, std::set<std::pair<size_t, std::string>>> viste;  // each diagnostic once, by place and words
   for (const auto& [uri, d] : s.aperti) nuove[uri] = json::array();
   for (const auto& [uri, v] : s.verifiche)
     for (const auto& [file, lista] : v.per_file) {
       const documento_aperto* o = aperto_per_percorso(s.aperti, file);
       const auto t = testi.find(file);
       if (t == testi.end()) continue;
-      json& dove = nuove[o ? o->uri : uri_da_percorso(file)];
+      const std::string dove_uri = o ? o->uri : uri_da_percorso(file);
+      json& dove = nuove[dove_uri];
       if (dove.is_null()) dove = json::array();
       for (const diagnostica_lsp& x : lista) {
-        json j = diagnostica_json(s, x, *t->second, testi);
-        if (std::find(dove.begin(), dove.end(), j) == dove.end()) dove.push_back(std::move(j));
+        if (!viste[dove_uri].insert({x.campo, x.messaggio}).second) continue;
+        if (dove.size() == massimo_diagnostiche) {
+          dove.push_back({{"range", intervallo_json(*t->second, 0, 0, s.unita)},
+                          {"severity", 3},
+                          {"source", "scenario"},
+                          {"message", "altre diagnostiche non mostrate: scenario check le elenca tutte"}});
+        }
+        if (dove.size() > massimo_diagnostiche) continue;
+        dove.push_back(diagnostica_json(s, x, *t->second, testi));
       }
     }
   // A character without a Windows-1252 byte, in the editor's text.

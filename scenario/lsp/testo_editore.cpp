@@ -28,6 +28,31 @@ void segna_righe(testo_editore& t) {
   }
 }
 
+// The UTF-16 column of every character `inizi` points at, in one pass, so
+// that a position costs no walk along its line.
+void segna_colonne(testo_editore& t) {
+  const std::string& u = t.utf8;
+  t.colonne16.resize(t.inizi.size());
+  size_t riga = 0, pos = 0;
+  uint32_t colonna = 0;
+  auto a_capo = [&] {
+    while (riga + 1 < t.inizi_riga.size() && pos >= t.inizi_riga[riga + 1]) {
+      ++riga;
+      colonna = 0;
+    }
+  };
+  for (size_t i = 0; i < t.inizi.size(); ++i) {
+    a_capo();
+    while (pos < t.inizi[i]) {
+      const size_t n = lunghezza_utf8(u, pos);
+      colonna += n == 4 ? 2 : 1;
+      pos += n;
+      a_capo();
+    }
+    t.colonne16[i] = colonna;
+  }
+}
+
 // One byte per character of `t.utf8`, each from `byte_del` (nullopt: "?").
 template <typename F>
 void un_byte_per_carattere(testo_editore& t, F byte_del) {
@@ -50,9 +75,7 @@ void un_byte_per_carattere(testo_editore& t, F byte_del) {
   t.inizi.push_back(static_cast<uint32_t>(u.size()));
 }
 
-size_t unita(std::string_view u, size_t i, size_t n, unita_posizione p) {
-  return p == unita_posizione::utf8 ? n : (n == 4 && lunghezza_utf8(u, i) == 4 ? 2 : 1);
-}
+size_t unita(size_t n, unita_posizione p) { return p == unita_posizione::utf8 ? n : n == 4 ? 2 : 1; }
 
 }  // namespace
 
@@ -65,6 +88,7 @@ testo_editore da_editore(std::string utf8) {
     return r.byte[0];
   });
   segna_righe(t);
+  segna_colonne(t);
   return t;
 }
 
@@ -81,6 +105,7 @@ testo_editore da_disco(std::string byte, const std::string& visto) {
       i += n;
     }
     t.byte = std::move(byte);
+    segna_colonne(t);
     return t;
   }
   t = testo_editore{};
@@ -88,19 +113,15 @@ testo_editore da_disco(std::string byte, const std::string& visto) {
   un_byte_per_carattere(t, [](std::string_view) -> std::optional<char> { return '?'; });
   t.byte = std::move(byte);
   segna_righe(t);
+  segna_colonne(t);
   return t;
 }
 
 posizione_lsp posizione_di(const testo_editore& t, size_t byte, unita_posizione u) {
-  const size_t fino = t.inizi[std::min(byte, t.inizi.size() - 1)];
+  const size_t k = std::min(byte, t.inizi.size() - 1);
+  const size_t fino = t.inizi[k];
   const auto r = std::upper_bound(t.inizi_riga.begin(), t.inizi_riga.end(), fino) - 1;
-  posizione_lsp p{static_cast<size_t>(r - t.inizi_riga.begin()), 0};
-  for (size_t i = *r; i < fino;) {
-    const size_t n = lunghezza_utf8(t.utf8, i);
-    p.carattere += unita(t.utf8, i, n, u);
-    i += n;
-  }
-  return p;
+  return {static_cast<size_t>(r - t.inizi_riga.begin()), u == unita_posizione::utf8 ? fino - *r : t.colonne16[k]};
 }
 
 size_t byte_di(const testo_editore& t, posizione_lsp p, unita_posizione u) {
@@ -109,7 +130,7 @@ size_t byte_di(const testo_editore& t, posizione_lsp p, unita_posizione u) {
   for (size_t contate = 0; i < t.utf8.size() && contate < p.carattere;) {
     if (t.utf8[i] == '\r' || t.utf8[i] == '\n') break;
     const size_t n = lunghezza_utf8(t.utf8, i);
-    contate += unita(t.utf8, i, n, u);
+    contate += unita(n, u);
     i += n;
   }
   return static_cast<size_t>(std::lower_bound(t.inizi.begin(), t.inizi.end(), static_cast<uint32_t>(i)) -

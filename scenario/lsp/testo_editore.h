@@ -31,6 +31,7 @@ struct testo_editore {
   std::string byte;                 // the source the build reads
   std::vector<uint32_t> inizi;      // for every byte of `byte`, the offset of its character in `utf8`; then utf8's size
   std::vector<uint32_t> inizi_riga; // offsets in `utf8` of each line (after LF, CR LF or a lone CR)
+  std::vector<uint32_t> colonne16;  // for every entry of `inizi`, its character's UTF-16 column in its line
   std::vector<carattere_assente> assenti;
 };
 
