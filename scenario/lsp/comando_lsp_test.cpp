@@ -133,6 +133,9 @@ TEST(ComandoLsp, UnaSessioneSulleSorgentiIncorporate) {
   m.push_back(richiesta(10, "textDocument/codeAction", azioni));
   m.push_back(richiesta(11, "textDocument/hover", al_posto(s.uri_linea, 1, 1)));
   m.push_back(richiesta(12, "textDocument/hover", al_posto(s.uri_servizio, 27, 12)));
+  json riferimenti = al_posto(s.uri_servizio, 27, 3);
+  riferimenti["context"] = {{"includeDeclaration", true}};
+  m.push_back(richiesta(13, "textDocument/references", riferimenti));
   // A signal in the cell of the station ROSDINA: code 16, with the station as related information.
   m.push_back(cambio(s.uri_servizio, 3, sostituisci(servizio, "segnale,  14000,", "segnale,  14050,")));
   for (const json& f : fine_sessione) m.push_back(f);
@@ -214,6 +217,11 @@ TEST(ComandoLsp, UnaSessioneSulleSorgentiIncorporate) {
   const std::string stazione_rosdina = (*risposta(u, 12))["result"]["contents"]["value"];
   EXPECT_NE(stazione_rosdina.find("stazione n. 3: da 13650 a 14150 m, cella della stazione 282"), std::string::npos)
       << stazione_rosdina;
+  // The station itself, then the signal inside it.
+  const json& dentro = (*risposta(u, 13))["result"];
+  ASSERT_EQ(dentro.size(), 2u) << dentro;
+  EXPECT_EQ(dentro[0]["range"]["start"]["line"], 27);
+  EXPECT_EQ(dentro[1]["range"]["start"]["line"], 57);
 
   const json c = diagnostiche(u, s.uri_servizio)["diagnostics"];
   ASSERT_EQ(c.size(), 1u) << c;
