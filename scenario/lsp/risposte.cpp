@@ -118,7 +118,6 @@ json risposta_collegati(const sessione_lsp& s, const documento_richiesto& d, con
 }
 
 std::optional<json> risposta_formattazione(const sessione_lsp& s, const documento_richiesto& d) {
-  (void)s;
   const testo_editore& t = d.d->testo;
   if (!t.assenti.empty()) return std::nullopt;
   const std::string nuovo = utf8_da_1252(forma_canonica(t.byte, d.tipo));

@@ -46,8 +46,7 @@ void leggi_impostazioni(sessione_lsp& s, const json& j) {
 // ---- Diagnostics ----
 
 // How to make the editor save CR LF, by the name it gives itself.
-std::string come_crlf(const std::string& editore) {
-  const std::string e = editore;
+std::string come_crlf(const std::string& e) {
   if (e.find("Neovim") != std::string::npos || e.find("vim") != std::string::npos)
     return "in Neovim: :set fileformat=dos e salva";
   if (e.find("Code") != std::string::npos) return "in VS Code: \"files.eol\": \"\\r\\n\", o CRLF nella barra di stato";

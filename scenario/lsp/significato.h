@@ -87,8 +87,8 @@ struct azione {
   std::string titolo;
   modifica m;
 };
-// The mends of the fields in [da, a]: a misspelt keyword to the nearest one
-// (the warning's own suggestion, in `suggerimento`), a "+" sign or a
-// thousands dot dropped, a comma put back where a text field swallowed the
-// next field's value.
+// The mends of the fields in [da, a] that the reader refused: a "+" sign or
+// a thousands dot dropped, a comma put back between a number and the word
+// run into it. (The keyword for a misspelt one is the warning's own
+// suggestion, taken from its words where the protocol answers.)
 std::vector<azione> azioni(const std::string& testo, const esame_sorgente& e, size_t da, size_t a);
