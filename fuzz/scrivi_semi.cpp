@@ -1,6 +1,6 @@
-// Writes the seed corpus of the two fuzz targets into the folder given as
-// its one argument: CARTELLA/lettore_campi and CARTELLA/compattazione, one
-// file per seed. The seeds are the five embedded documents as the tool writes
+// Writes the seed corpus of the fuzz targets into the folder given as its
+// one argument: CARTELLA/lettore_campi, CARTELLA/compattazione and
+// CARTELLA/lsp, one file per seed. The seeds are the five embedded documents as the tool writes
 // them, the two embedded sources compiled together with and without the
 // alignment, and a few small sources of the kinds the loader tests use.
 //
@@ -12,6 +12,9 @@
 #include <string_view>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
+#include "core/codifica_testo.h"
 #include "core/file_nuovo.h"
 #include "documents/documenti.h"
 
@@ -129,6 +132,40 @@ void semi_compattazione(const fs::path& cartella) {
     scrivi(cartella, nome, seme_compattazione(1, sorgenti.first, sorgenti.second));
 }
 
+// A session of the language server as an editor holds it, framed as on the
+// wire: the two embedded sources opened, a field broken, every request once.
+void semi_lsp(const fs::path& cartella) {
+  using nlohmann::json;
+  const std::string linea = "file:///semi_lsp/Corvignasco_Tirlo_linea.txt";
+  const std::string servizio = "file:///semi_lsp/Corvignasco_Tirlo_2604-.txt";
+  auto messaggio = [](json m) {
+    m["jsonrpc"] = "2.0";
+    const std::string corpo = m.dump();
+    return "Content-Length: " + std::to_string(corpo.size()) + "\r\n\r\n" + corpo;
+  };
+  auto apri = [&](const std::string& uri, const tabella_righe& righe) {
+    return messaggio({{"method", "textDocument/didOpen"},
+                      {"params", {{"textDocument", {{"uri", uri}, {"version", 1}, {"text", utf8_da_1252(testo_documento(righe))}}}}}});
+  };
+  auto chiedi = [&](int id, const std::string& metodo, int riga, int carattere) {
+    json p = {{"textDocument", {{"uri", servizio}}}, {"position", {{"line", riga}, {"character", carattere}}}};
+    p["range"] = {{"start", p["position"]}, {"end", {{"line", riga + 1}, {"character", 0}}}};
+    return messaggio({{"id", id}, {"method", metodo}, {"params", p}});
+  };
+  std::string s = apri(linea, righe_linea()) + apri(servizio, righe_treno());
+  s += messaggio({{"method", "textDocument/didChange"},
+                  {"params", {{"textDocument", {{"uri", servizio}, {"version", 2}}},
+                              {"contentChanges", json::array({{{"range", {{"start", {{"line", 51}, {"character", 10}}}, {"end", {{"line", 51}, {"character", 11}}}}}, {"text", "+"}}})}}}});
+  int id = 1;
+  for (const char* m : {"textDocument/hover", "textDocument/inlayHint", "textDocument/completion",
+                        "textDocument/documentSymbol", "textDocument/definition", "textDocument/references",
+                        "textDocument/formatting", "textDocument/codeAction"})
+    s += chiedi(id++, m, 51, 12);
+  s += messaggio({{"id", id}, {"method", "shutdown"}}) + messaggio({{"method", "exit"}});
+  scrivi(cartella, "sessione", std::string(1, '\x3f') + s);
+  scrivi(cartella, "sessione_a_pezzi", std::string(1, '\x03') + s);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -139,7 +176,9 @@ int main(int argc, char** argv) {
   const fs::path radice = argv[1];
   fs::create_directories(radice / "lettore_campi");
   fs::create_directories(radice / "compattazione");
+  fs::create_directories(radice / "lsp");
   semi_lettore(radice / "lettore_campi");
   semi_compattazione(radice / "compattazione");
+  semi_lsp(radice / "lsp");
   return 0;
 }

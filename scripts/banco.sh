@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the benchmark `banco` in release and runs
 # it: the embedded scenario and generated routes of 125 to 1000 km, each build
-# next to a baseline that only writes the same binary files. Not part of the
+# next to a baseline that only writes the same binary files, then `banco_lsp`,
+# the language server from a change to its diagnostics. Not part of the
 # test suite. An optional argument sets the number of runs of each step
 # (median reported; default 9). Exits 1 when the longest route misses a target.
 # Then `scenario serve` from a save to the new build: to its data fetched
@@ -12,9 +13,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/prepara.sh
 cmake --preset release >/dev/null
-cmake --build --preset release -j"$(nproc)" --target banco banco_serve
+cmake --build --preset release -j"$(nproc)" --target banco banco_lsp banco_serve
 stato=0
 build/release/bench/banco "$@" || stato=$?
+# The language server: didChange to publishDiagnostics.
+build/release/bench/banco_lsp || [ "$stato" -ne 0 ] || stato=$?
 build/release/bench/banco_serve || [ "$stato" -ne 0 ] || stato=$?
 /usr/bin/python3 bench/banco_serve_browser.py build/release/scenario || [ "$stato" -ne 0 ] || stato=$?
 exit "$stato"

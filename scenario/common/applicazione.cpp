@@ -79,6 +79,7 @@ void componi_applicazione(CLI::App& app, int* stato) {
   registra_example(app, stato);
   registra_fmt(app, stato);
   registra_inspect(app, stato);
+  registra_lsp(app, stato);
   registra_plot(app, stato);
   registra_serve(app, stato);
   for (CLI::App* c : app.get_subcommands({})) {

@@ -396,7 +396,7 @@ void profili_senza_inizio(const esame_sorgente& e, std::vector<avviso>& out) {
   for (const auto& [sp, cosa] : {std::pair{specie_record::velocita, "il limite di velocità è 0 km/h"},
                                  std::pair{specie_record::aderenza, "l'aderenza è 0"}}) {
     const auto r = std::find_if(e.record.begin(), e.record.end(),
-                                [&](const record_letto& x) { return x.specie == sp && !x.valori.empty(); });
+                                [&, cercata = sp](const record_letto& x) { return x.specie == cercata && !x.valori.empty(); });
     if (r != e.record.end() && r->valori[0].numero <= 0) continue;
     const size_t dove = r != e.record.end() ? r->campo_chiave : e.campo_generale.value_or(0);
     out.push_back({tipo_avviso::profilo_senza_inizio, dove,

@@ -19,5 +19,6 @@ void registra_check(CLI::App& app, int* stato);
 void registra_example(CLI::App& app, int* stato);
 void registra_fmt(CLI::App& app, int* stato);
 void registra_inspect(CLI::App& app, int* stato);
+void registra_lsp(CLI::App& app, int* stato);
 void registra_plot(CLI::App& app, int* stato);
 void registra_serve(CLI::App& app, int* stato);

@@ -69,6 +69,15 @@ void prepara(const richiesta_costruzione& r) {
   controlla_sovrapposizioni(r, nomi);
 }
 
+// The build of the sources already in `x`.
+void compila_sorgenti(risultato_costruzione& x, const richiesta_costruzione& r) {
+  x.avviata = true;
+  compilazione c = compila_in_memoria(x.testo_linea, x.testo_servizio, r.con_tracciato, r.nome_linea, r.numero_treno);
+  x.s = std::move(c.s);
+  x.fatale = c.fatale;
+  if (c.guasto) throw guasto_esecuzione(*c.guasto);
+}
+
 void compila(risultato_costruzione& x, const richiesta_costruzione& r) {
   if (const std::string d = difetto_identita(r.nome_linea, r.numero_treno); !d.empty()) throw guasto_esecuzione(d);
   x.testo_linea = leggi_sorgente(r.linea);
@@ -76,12 +85,7 @@ void compila(risultato_costruzione& x, const richiesta_costruzione& r) {
   x.s.nome_linea = r.nome_linea;
   x.s.numero_treno = r.numero_treno;
   if (r.scrivi) prepara(r);
-
-  x.avviata = true;
-  compilazione c = compila_in_memoria(x.testo_linea, x.testo_servizio, r.con_tracciato, r.nome_linea, r.numero_treno);
-  x.s = std::move(c.s);
-  x.fatale = c.fatale;
-  if (c.guasto) throw guasto_esecuzione(*c.guasto);
+  compila_sorgenti(x, r);
 }
 
 }  // namespace
@@ -90,6 +94,22 @@ risultato_costruzione compila_richiesta(const richiesta_costruzione& r) {
   risultato_costruzione x;
   try {
     compila(x, r);
+  } catch (const std::exception& e) {
+    x.guasto = e.what();
+  }
+  return x;
+}
+
+risultato_costruzione compila_testi(std::string testo_linea, std::string testo_servizio,
+                                    const richiesta_costruzione& r) {
+  risultato_costruzione x;
+  try {
+    if (const std::string d = difetto_identita(r.nome_linea, r.numero_treno); !d.empty()) throw guasto_esecuzione(d);
+    x.testo_linea = std::move(testo_linea);
+    x.testo_servizio = std::move(testo_servizio);
+    x.s.nome_linea = r.nome_linea;
+    x.s.numero_treno = r.numero_treno;
+    compila_sorgenti(x, r);
   } catch (const std::exception& e) {
     x.guasto = e.what();
   }

@@ -46,4 +46,10 @@ risultato_costruzione costruisci(const richiesta_costruzione& r);
 // `fatale`, makes and checks the output folder (again) and writes the files,
 // a failure leaving `guasto` set. Neither throws.
 risultato_costruzione compila_richiesta(const richiesta_costruzione& r);
+
+// The build of `compila_richiesta` on two sources already held in memory
+// (an editor's texts): `r.linea` and `r.servizio` only name them, no file is
+// read or written. Never throws.
+risultato_costruzione compila_testi(std::string testo_linea, std::string testo_servizio,
+                                    const richiesta_costruzione& r);
 void scrivi_costruzione(risultato_costruzione& x, const richiesta_costruzione& r);

@@ -11,7 +11,7 @@
 
 #include "core/file_nuovo.h"
 #include "scenario/common/comandi.h"
-#include "scenario/fmt/formato_canonico.h"
+#include "scenario/common/formato_canonico.h"
 
 namespace {
 

@@ -20,7 +20,7 @@ touch Nord_linea.txt 'Ovest lontano_linea.txt' Nord_2604-.txt appunti.txt scenar
 
 # Line, then what both shells offer ("-" for nothing), sorted and joined by "|".
 casi=(
-  'scenario |build|check|example|fmt|inspect|plot|serve'
+  'scenario |build|check|example|fmt|inspect|lsp|plot|serve'
   'scenario i|inspect'
   'scenario -|--color|--help|--version|-h'
   # the line description first, with the folders; the service description next

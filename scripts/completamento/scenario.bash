@@ -31,6 +31,7 @@ _scenario_opzioni() {
         example) echo "-o --output --force -h --help" ;;
         fmt) echo "--check --tipo --ripara -h --help" ;;
         inspect) echo "--route --train --json --from-json -o --output -h --help" ;;
+        lsp) echo "-h --help" ;;
         plot) echo "--route --train -o --output -h --help" ;;
         serve) echo "--route --train --port --open -h --help" ;;
     esac
@@ -78,7 +79,7 @@ _scenario() {
         if [[ $cur == -* ]]; then
             mapfile -t COMPREPLY < <(compgen -W "-h --help --version --color" -- "$cur")
         else
-            mapfile -t COMPREPLY < <(compgen -W "build check example fmt inspect plot serve" -- "$cur")
+            mapfile -t COMPREPLY < <(compgen -W "build check example fmt inspect lsp plot serve" -- "$cur")
         fi
         return 0
     fi
@@ -93,7 +94,7 @@ _scenario() {
         build:1 | check:1 | serve:1) _scenario_file "$cur" '*-.txt' ;;
         inspect:0 | plot:0) _scenario_cartella "$cur" ;;
         fmt:*) _scenario_file "$cur" '*.txt' ;;
-        build:* | check:* | example:* | inspect:* | plot:* | serve:*) ;;
+        build:* | check:* | example:* | inspect:* | lsp:* | plot:* | serve:*) ;;
         *) _scenario_file "$cur" '*' ;;
     esac
     return 0

@@ -1,6 +1,6 @@
 // The canonical form of the sources: what it rewrites, what it keeps, and
 // that a formatted source builds to the very same files and failure code.
-#include "scenario/fmt/formato_canonico.h"
+#include "scenario/common/formato_canonico.h"
 
 #include <gtest/gtest.h>
 

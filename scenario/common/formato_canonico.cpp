@@ -1,4 +1,4 @@
-#include "scenario/fmt/formato_canonico.h"
+#include "scenario/common/formato_canonico.h"
 
 #include <algorithm>
 #include <map>

@@ -1,0 +1,426 @@
+#include "scenario/lsp/sessione.h"
+
+#include <algorithm>
+
+#include "core/codifica_testo.h"
+#include "core/file_nuovo.h"
+#include "scenario/common/applicazione.h"
+#include "scenario/lsp/risposte.h"
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A request the server cannot answer, with the JSON-RPC code to answer with.
+struct rifiuto {
+  int codice;
+  std::string messaggio;
+};
+
+json notifica(const std::string& metodo, json parametri) {
+  return {{"jsonrpc", "2.0"}, {"method", metodo}, {"params", std::move(parametri)}};
+}
+
+// ---- Settings ----
+
+fs::path assoluto(const sessione_lsp& s, const std::string& nome) {
+  fs::path p = nome;
+  if (const auto u = percorso_da_uri(nome)) p = *u;
+  if (p.is_relative()) p = (s.radice.empty() ? fs::current_path() : s.radice) / p;
+  return p.lexically_normal();
+}
+
+// {"abbinamenti": {"servizio": "linea", ...}, "tracciato": true}
+void leggi_impostazioni(sessione_lsp& s, const json& j) {
+  if (!j.is_object()) return;
+  const json& x = j.contains("scenario") && j["scenario"].is_object() ? j["scenario"] : j;
+  if (x.contains("abbinamenti") && x["abbinamenti"].is_object()) {
+    s.impostazioni.abbinamenti.clear();
+    for (const auto& [servizio, linea] : x["abbinamenti"].items())
+      if (linea.is_string()) s.impostazioni.abbinamenti[assoluto(s, servizio)] = assoluto(s, linea.get<std::string>());
+  }
+  if (x.contains("tracciato") && x["tracciato"].is_boolean()) s.impostazioni.con_tracciato = x["tracciato"].get<bool>();
+}
+
+// ---- Diagnostics ----
+
+// How to make the editor save CR LF, by the name it gives itself.
+std::string come_crlf(const std::string& e) {
+  if (e.find("Neovim") != std::string::npos || e.find("vim") != std::string::npos)
+    return "in Neovim: :set fileformat=dos e salva";
+  if (e.find("Code") != std::string::npos) return "in VS Code: \"files.eol\": \"\\r\\n\", o CRLF nella barra di stato";
+  if (e.find("Emacs") != std::string::npos || e.find("eglot") != std::string::npos)
+    return "in Emacs: C-x RET f cp1252-dos e salva";
+  if (e.find("helix") != std::string::npos) return "in Helix: :line-ending crlf e salva";
+  return "imposta nell'editor le fine riga CR LF (Windows) e salva";
+}
+
+json diagnostica_json(const sessione_lsp& s, const diagnostica_lsp& x, const testo_editore& t,
+                      const std::map<fs::path, const testo_editore*>& testi) {
+  json d = {{"range", intervallo_json(t, x.campo, x.campo + x.larghezza, s.unita)},
+            {"severity", x.livello == gravita::errore ? 1 : 2},
+            {"source", "scenario"},
+            {"message", x.messaggio}};
+  if (x.codice > 0) d["code"] = x.codice;
+  else if (!x.tipo.empty()) d["code"] = x.tipo;
+  if (x.tipo == "fine_riga") d["message"] = x.messaggio + " (" + come_crlf(s.editore) + "; scenario fmt --ripara ripara il file su disco)";
+  json relative = json::array();
+  for (const nota_lsp& n : x.note) {
+    const auto a = testi.find(n.file);
+    json luogo = {{"uri", uri_da_percorso(n.file)}};
+    if (a != testi.end()) luogo["range"] = intervallo_json(*a->second, n.campo, n.campo + n.larghezza, s.unita);
+    else luogo["range"] = {{"start", {{"line", 0}, {"character", 0}}}, {"end", {{"line", 0}, {"character", 0}}}};
+    if (const documento_aperto* o = aperto_per_percorso(s.aperti, n.file)) luogo["uri"] = o->uri;
+    relative.push_back({{"location", std::move(luogo)}, {"message", n.messaggio}});
+  }
+  if (!relative.empty()) d["relatedInformation"] = std::move(relative);
+  return d;
+}
+
+void ricalcola(sessione_lsp& s, const std::string& uri) {
+  const documento_aperto& d = s.aperti.at(uri);
+  const std::optional<tipo_sorgente> t = tipo_documento(d, s.impostazioni);
+  if (!t) {
+    verifica v;
+    diagnostica_lsp x;
+    x.livello = gravita::avviso;
+    x.tipo = "tipo_sconosciuto";
+    x.messaggio = "non si capisce se è una descrizione della linea o del servizio: chiamala <linea>_linea.txt o "
+                  "<linea>_<treno>-.txt, o abbinala nelle impostazioni (abbinamenti)";
+    v.per_file[d.percorso].push_back(x);
+    s.verifiche[uri] = std::move(v);
+    return;
+  }
+  s.verifiche[uri] = *t == tipo_sorgente::servizio ? verifica_servizio(d, s.aperti, s.impostazioni)
+                                                   : verifica_linea(d, s.impostazioni);
+}
+
+// The documents whose check reads `uri`: itself and, for a line description,
+// the open service descriptions built with it.
+std::vector<std::string> da_ricalcolare(const sessione_lsp& s, const std::string& uri) {
+  std::vector<std::string> v{uri};
+  const fs::path& p = s.aperti.at(uri).percorso;
+  for (const auto& [altro, d] : s.aperti)
+    if (altro != uri && linea_del_servizio(d.percorso, s.impostazioni) == p) v.push_back(altro);
+  return v;
+}
+
+// More diagnostics than an editor can show usefully in one file.
+constexpr size_t massimo_diagnostiche = 1000;
+
+// Every URI's diagnostics from every check, each once; published where they
+// changed, and always for `sempre`.
+void pubblica(sessione_lsp& s, std::vector<json>& uscita, const std::set<std::string>& sempre) {
+  std::map<fs::path, const testo_editore*> testi;
+  for (const auto& [uri, d] : s.aperti) testi[d.percorso] = &da_verificare(d);
+  for (const auto& [uri, v] : s.verifiche)
+    for (const sorgente_letta& l : v.sorgenti) testi.emplace(l.file, &l.testo);
+  std::map<std::string, json> nuove;
+  std::map<std::string, std::set<std::pair<size_t, std::string>>> viste;  // each diagnostic once, by place and words
+  for (const auto& [uri, d] : s.aperti) nuove[uri] = json::array();
+  for (const auto& [uri, v] : s.verifiche)
+    for (const auto& [file, lista] : v.per_file) {
+      const documento_aperto* o = aperto_per_percorso(s.aperti, file);
+      const auto t = testi.find(file);
+      if (t == testi.end()) continue;
+      const std::string dove_uri = o ? o->uri : uri_da_percorso(file);
+      json& dove = nuove[dove_uri];
+      if (dove.is_null()) dove = json::array();
+      for (const diagnostica_lsp& x : lista) {
+        if (!viste[dove_uri].insert({x.campo, x.messaggio}).second) continue;
+        if (dove.size() == massimo_diagnostiche) {
+          dove.push_back({{"range", intervallo_json(*t->second, 0, 0, s.unita)},
+                          {"severity", 3},
+                          {"source", "scenario"},
+                          {"message", "altre diagnostiche non mostrate: scenario check le elenca tutte"}});
+        }
+        if (dove.size() > massimo_diagnostiche) continue;
+        dove.push_back(diagnostica_json(s, x, *t->second, testi));
+      }
+    }
+  // A character without a Windows-1252 byte, in the editor's text.
+  for (const auto& [uri, d] : s.aperti)
+    for (size_t i = 0; !d.disco && i < d.testo.assenti.size() && i < 100; ++i) {
+      const carattere_assente& a = d.testo.assenti[i];
+      nuove[uri].push_back({{"range", intervallo_json(d.testo, a.byte, a.byte + 1, s.unita)},
+                            {"severity", 1},
+                            {"source", "scenario"},
+                            {"code", "carattere_senza_1252"},
+                            {"message", "il carattere «" + a.carattere +
+                                            "» non ha un byte in Windows-1252: il file salvato non lo può contenere "
+                                            "(qui è letto come «?»)"}});
+    }
+  for (const auto& [uri, vecchie] : s.pubblicate)
+    if (!nuove.count(uri)) nuove[uri] = json::array();
+  for (auto& [uri, lista] : nuove) {
+    const auto p = s.pubblicate.find(uri);
+    if (!sempre.count(uri) && p != s.pubblicate.end() && p->second == lista) continue;
+    if (p == s.pubblicate.end() && lista.empty() && !sempre.count(uri)) continue;
+    json parametri = {{"uri", uri}, {"diagnostics", lista}};
+    if (const auto d = s.aperti.find(uri); d != s.aperti.end()) parametri["version"] = d->second.versione;
+    uscita.push_back(notifica("textDocument/publishDiagnostics", std::move(parametri)));
+    if (lista.empty()) s.pubblicate.erase(uri);
+    else s.pubblicate[uri] = std::move(lista);
+  }
+}
+
+void cambiato(sessione_lsp& s, const std::string& uri, std::vector<json>& uscita) {
+  for (const std::string& u : da_ricalcolare(s, uri)) ricalcola(s, u);
+  pubblica(s, uscita, {uri});
+}
+
+void ricalcola_tutti(sessione_lsp& s, std::vector<json>& uscita) {
+  for (const auto& [uri, d] : s.aperti) ricalcola(s, uri);
+  pubblica(s, uscita, {});
+}
+
+// ---- Documents ----
+
+std::string uri_di(const json& p) { return p.at("textDocument").at("uri").get<std::string>(); }
+
+documento_aperto& aperto(sessione_lsp& s, const json& p) {
+  const std::string uri = uri_di(p);
+  const auto d = s.aperti.find(uri);
+  if (d == s.aperti.end()) throw rifiuto{errore_rpc::parametri_non_validi, "documento non aperto: " + uri};
+  return d->second;
+}
+
+void testo_limitato(const std::string& t) {
+  if (t.size() > 2 * limite_sorgente)
+    throw rifiuto{errore_rpc::parametri_non_validi, "testo oltre il limite di una sorgente"};
+}
+
+void apri(sessione_lsp& s, const json& p, std::vector<json>& uscita) {
+  const json& t = p.at("textDocument");
+  documento_aperto d;
+  d.uri = t.at("uri").get<std::string>();
+  d.percorso = percorso_da_uri(d.uri).value_or(fs::path(d.uri));
+  d.versione = t.value("version", int64_t{0});
+  const std::string testo = t.at("text").get<std::string>();
+  testo_limitato(testo);
+  d.testo = da_editore(testo);
+  const std::string uri = d.uri;
+  s.aperti[uri] = std::move(d);
+  cambiato(s, uri, uscita);
+}
+
+void cambia(sessione_lsp& s, const json& p, std::vector<json>& uscita) {
+  documento_aperto& d = aperto(s, p);
+  std::string testo = d.testo.utf8;
+  for (const json& c : p.at("contentChanges")) {
+    if (!c.contains("range")) {
+      testo = c.at("text").get<std::string>();
+    } else {
+      // An incremental change, in the positions of the text as it stands.
+      const testo_editore t = da_editore(testo);
+      const json& r = c.at("range");
+      auto utf8_a = [&](const json& q) {
+        return t.inizi[byte_di(t, {q.at("line").get<size_t>(), q.at("character").get<size_t>()}, s.unita)];
+      };
+      const size_t da = utf8_a(r.at("start")), a = std::max<size_t>(da, utf8_a(r.at("end")));
+      testo.replace(da, a - da, c.at("text").get<std::string>());
+    }
+    testo_limitato(testo);
+  }
+  d.testo = da_editore(std::move(testo));
+  d.disco.reset();
+  d.versione = p.at("textDocument").value("version", d.versione + 1);
+  cambiato(s, d.uri, uscita);
+}
+
+// What the build will read is the file on the disk: checked in place of the
+// editor's text until the next change.
+void salvato(sessione_lsp& s, const json& p, std::vector<json>& uscita) {
+  documento_aperto& d = aperto(s, p);
+  try {
+    d.disco = da_disco(leggi_file(d.percorso, limite_sorgente), d.testo.utf8);
+  } catch (const std::exception&) {
+    // Unreadable now: the editor's text stands.
+  }
+  cambiato(s, d.uri, uscita);
+}
+
+void chiudi(sessione_lsp& s, const json& p, std::vector<json>& uscita) {
+  const std::string uri = aperto(s, p).uri;
+  std::vector<std::string> dipendenti = da_ricalcolare(s, uri);
+  s.aperti.erase(uri);
+  s.verifiche.erase(uri);
+  for (const std::string& u : dipendenti)
+    if (u != uri) ricalcola(s, u);
+  pubblica(s, uscita, {});
+}
+
+documento_richiesto richiesto(sessione_lsp& s, const json& p) {
+  const documento_aperto& d = aperto(s, p);
+  documento_richiesto r{&d, tipo_documento(d, s.impostazioni).value_or(tipo_sorgente::servizio), nullptr};
+  if (const auto v = s.verifiche.find(d.uri); v != s.verifiche.end()) r.stato = v->second.stato.get();
+  return r;
+}
+
+// ---- Life cycle ----
+
+json capacita() {
+  return {{"textDocumentSync", {{"openClose", true}, {"change", 1}, {"save", {{"includeText", false}}}}},
+          {"hoverProvider", true},
+          {"inlayHintProvider", true},
+          {"completionProvider", {{"triggerCharacters", json::array()}}},
+          {"documentSymbolProvider", true},
+          {"definitionProvider", true},
+          {"referencesProvider", true},
+          {"documentFormattingProvider", true},
+          {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}}};
+}
+
+json inizializza(sessione_lsp& s, const json& p) {
+  const json c = p.value("capabilities", json::object());
+  if (c.contains("general") && c["general"].contains("positionEncodings")) {
+    const json& e = c["general"]["positionEncodings"];
+    if (e.is_array() && std::find(e.begin(), e.end(), "utf-8") != e.end()) s.unita = unita_posizione::utf8;
+  }
+  if (p.contains("clientInfo") && p["clientInfo"].is_object()) s.editore = p["clientInfo"].value("name", "");
+  const json d = c.value("textDocument", json::object());
+  if (d.contains("completion") && d["completion"].contains("completionItem"))
+    s.frammenti = d["completion"]["completionItem"].value("snippetSupport", false);
+  s.chiede_configurazione = c.contains("workspace") && c["workspace"].value("configuration", false);
+  if (p.contains("rootUri") && p["rootUri"].is_string())
+    s.radice = percorso_da_uri(p["rootUri"].get<std::string>()).value_or(fs::path());
+  if (p.contains("initializationOptions")) leggi_impostazioni(s, p["initializationOptions"]);
+  s.inizializzata = true;
+  json r = capacita();
+  r["positionEncoding"] = s.unita == unita_posizione::utf8 ? "utf-8" : "utf-16";
+  return {{"capabilities", r}, {"serverInfo", {{"name", "scenario lsp"}, {"version", versione_progetto()}}}};
+}
+
+void chiedi_configurazione(sessione_lsp& s, std::vector<json>& uscita) {
+  if (!s.chiede_configurazione) return;
+  const int64_t id = s.prossima_richiesta++;
+  s.richieste_configurazione.insert(id);
+  uscita.push_back({{"jsonrpc", "2.0"},
+                    {"id", id},
+                    {"method", "workspace/configuration"},
+                    {"params", {{"items", json::array({{{"section", "scenario"}}})}}}});
+}
+
+// A response of the client to one of our requests.
+void risposta_del_client(sessione_lsp& s, const json& m, std::vector<json>& uscita) {
+  if (!m["id"].is_number_integer() || !s.richieste_configurazione.erase(m["id"].get<int64_t>())) return;
+  if (m.contains("result") && m["result"].is_array() && !m["result"].empty()) {
+    leggi_impostazioni(s, m["result"][0]);
+    ricalcola_tutti(s, uscita);
+  }
+}
+
+// ---- Dispatch ----
+
+json risposta(const json& id, json risultato) {
+  return {{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(risultato)}};
+}
+
+json richiesta(sessione_lsp& s, const std::string& metodo, const json& p) {
+  if (metodo == "textDocument/hover") return risposta_hover(s, richiesto(s, p), p);
+  if (metodo == "textDocument/inlayHint") return risposta_suggerimenti(s, richiesto(s, p), p);
+  if (metodo == "textDocument/completion") return risposta_completamento(s, richiesto(s, p), p);
+  if (metodo == "textDocument/documentSymbol") return risposta_simboli(s, richiesto(s, p));
+  if (metodo == "textDocument/definition") return risposta_collegati(s, richiesto(s, p), p, false);
+  if (metodo == "textDocument/references") return risposta_collegati(s, richiesto(s, p), p, true);
+  if (metodo == "textDocument/codeAction") return risposta_azioni(s, richiesto(s, p), p);
+  if (metodo == "textDocument/formatting") {
+    if (auto f = risposta_formattazione(s, richiesto(s, p))) return *f;
+    throw rifiuto{errore_rpc::richiesta_fallita,
+                  "il testo ha caratteri senza un byte in Windows-1252: toglili prima di formattare"};
+  }
+  throw rifiuto{errore_rpc::metodo_sconosciuto, "metodo sconosciuto: " + metodo};
+}
+
+void notificazione(sessione_lsp& s, const std::string& metodo, const json& p, std::vector<json>& uscita) {
+  if (metodo == "initialized") chiedi_configurazione(s, uscita);
+  else if (metodo == "exit") {
+    s.finita = true;
+    s.stato_uscita = s.chiusa ? 0 : 1;
+  } else if (!s.inizializzata || s.chiusa) return;
+  else if (metodo == "textDocument/didOpen") apri(s, p, uscita);
+  else if (metodo == "textDocument/didChange") cambia(s, p, uscita);
+  else if (metodo == "textDocument/didSave") salvato(s, p, uscita);
+  else if (metodo == "textDocument/didClose") chiudi(s, p, uscita);
+  else if (metodo == "workspace/didChangeConfiguration") {
+    if (p.contains("settings") && p["settings"].is_object() && !p["settings"].empty()) {
+      leggi_impostazioni(s, p["settings"]);
+      ricalcola_tutti(s, uscita);
+    } else {
+      chiedi_configurazione(s, uscita);
+    }
+  }
+}
+
+void gestisci_messaggio(sessione_lsp& s, const json& m, std::vector<json>& uscita) {
+  if (!m.is_object()) throw rifiuto{errore_rpc::richiesta_non_valida, "il messaggio non è un oggetto JSON"};
+  const bool ha_id = m.contains("id") && (m["id"].is_number_integer() || m["id"].is_string());
+  if (!m.contains("method")) {
+    if (ha_id) risposta_del_client(s, m, uscita);
+    return;
+  }
+  if (!m["method"].is_string()) throw rifiuto{errore_rpc::richiesta_non_valida, "«method» non è un testo"};
+  const std::string metodo = m["method"].get<std::string>();
+  const json p = m.value("params", json::object());
+  if (!ha_id) {
+    notificazione(s, metodo, p, uscita);
+    return;
+  }
+  const json& id = m["id"];
+  if (metodo == "initialize") {
+    if (s.inizializzata) throw rifiuto{errore_rpc::richiesta_non_valida, "initialize ripetuto"};
+    uscita.push_back(risposta(id, inizializza(s, p)));
+  } else if (!s.inizializzata) {
+    throw rifiuto{errore_rpc::non_inizializzato, "il server attende initialize"};
+  } else if (s.chiusa) {
+    throw rifiuto{errore_rpc::richiesta_non_valida, "il server è chiuso: attende exit"};
+  } else if (metodo == "shutdown") {
+    s.chiusa = true;
+    uscita.push_back(risposta(id, nullptr));
+  } else {
+    uscita.push_back(risposta(id, richiesta(s, metodo, p)));
+  }
+}
+
+// A notification gets no response: what went wrong goes to the client's log.
+void rispondi_errore(std::vector<json>& uscita, bool notifica_sola, const json& id, int codice,
+                     const std::string& messaggio) {
+  if (notifica_sola)
+    uscita.push_back(notifica("window/logMessage", {{"type", 1}, {"message", "scenario lsp: " + messaggio}}));
+  else
+    uscita.push_back(risposta_errore(id, codice, messaggio));
+}
+
+}  // namespace
+
+json risposta_errore(const json& id, int codice, const std::string& messaggio) {
+  return {{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", codice}, {"message", messaggio}}}};
+}
+
+void gestisci(sessione_lsp& s, const std::string& corpo, std::vector<json>& uscita) {
+  json m;
+  try {
+    m = json::parse(corpo);
+  } catch (const json::exception& e) {
+    uscita.push_back(risposta_errore(nullptr, errore_rpc::analisi, std::string("JSON non valido: ") + e.what()));
+    return;
+  }
+  const bool ha_id = m.is_object() && m.contains("id") && (m["id"].is_number_integer() || m["id"].is_string());
+  const json id = ha_id ? m["id"] : json(nullptr);
+  const bool notifica_sola = m.is_object() && m.contains("method") && !ha_id;
+  const size_t prima = uscita.size();
+  try {
+    gestisci_messaggio(s, m, uscita);
+    return;
+  } catch (const rifiuto& r) {
+    uscita.resize(prima);
+    rispondi_errore(uscita, notifica_sola, id, r.codice, r.messaggio);
+  } catch (const json::exception& e) {
+    uscita.resize(prima);
+    rispondi_errore(uscita, notifica_sola, id, errore_rpc::parametri_non_validi, std::string("parametri non validi: ") + e.what());
+  } catch (const std::exception& e) {
+    uscita.resize(prima);
+    rispondi_errore(uscita, notifica_sola, id, errore_rpc::interno, std::string("errore interno: ") + e.what());
+  }
+}

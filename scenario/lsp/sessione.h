@@ -1,0 +1,53 @@
+// One session of the language server: what the client said it can do, the
+// open texts, the last check of each, and the handling of one JSON-RPC
+// message. Below it the plain functions of verifica.h and significato.h.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "scenario/lsp/documenti_aperti.h"
+#include "scenario/lsp/verifica.h"
+
+struct sessione_lsp {
+  bool inizializzata = false;
+  bool chiusa = false;    // `shutdown` received
+  bool finita = false;    // `exit` received
+  int stato_uscita = 0;   // 0 after `shutdown` then `exit`, 1 for `exit` alone
+  unita_posizione unita = unita_posizione::utf16;
+  std::string editore;    // clientInfo.name
+  bool frammenti = false;  // the client takes snippets
+  bool chiede_configurazione = false;
+  std::filesystem::path radice;  // the workspace folder, for relative names in the settings
+  impostazioni_lsp impostazioni;
+  documenti_aperti aperti;
+  std::map<std::string, verifica> verifiche;            // by URI of an open document
+  std::map<std::string, nlohmann::json> pubblicate;     // the last diagnostics sent, by URI
+  int64_t prossima_richiesta = 1;
+  std::set<int64_t> richieste_configurazione;           // ids of our workspace/configuration requests
+};
+
+// The JSON-RPC error codes the server answers with.
+namespace errore_rpc {
+inline constexpr int analisi = -32700;
+inline constexpr int richiesta_non_valida = -32600;
+inline constexpr int metodo_sconosciuto = -32601;
+inline constexpr int parametri_non_validi = -32602;
+inline constexpr int interno = -32603;
+inline constexpr int non_inizializzato = -32002;
+inline constexpr int richiesta_fallita = -32803;
+}  // namespace errore_rpc
+
+// An error response; `id` null when the message could not be read.
+nlohmann::json risposta_errore(const nlohmann::json& id, int codice, const std::string& messaggio);
+
+// Handles one message body: appends to `uscita` the responses, the
+// notifications and the requests to send, in order. Never throws.
+void gestisci(sessione_lsp& s, const std::string& corpo, std::vector<nlohmann::json>& uscita);

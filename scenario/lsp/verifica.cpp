@@ -1,0 +1,139 @@
+#include "scenario/lsp/verifica.h"
+
+#include "core/codifica_testo.h"
+#include "core/file_nuovo.h"
+#include "scenario/common/costruzione.h"
+#include "scenario/common/posto_testo.h"
+#include "scenario/common/rapporto.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The service description of a line description checked alone: a general
+// section and nothing in it, so the service half records nothing of its own.
+const std::string servizio_vuoto = "[generale]\r\n[fine]\r\n";
+
+const std::string suffisso_linea = "_linea.txt";
+
+bool finisce_con(const std::string& t, const std::string& s) {
+  return t.size() >= s.size() && t.compare(t.size() - s.size(), s.size(), s) == 0;
+}
+
+diagnostica_lsp in_lsp(const diagnostica& d, const sorgenti& testi, const fs::path& linea, const fs::path& servizio) {
+  diagnostica_lsp x;
+  x.livello = d.livello;
+  x.codice = d.codice;
+  x.tipo = d.tipo;
+  x.messaggio = d.messaggio;
+  if (d.dove) {
+    x.campo = d.dove->campo;
+    x.larghezza = trova_posto(testi.testo(d.dove->sorgente), d.dove->campo).larghezza;
+  }
+  for (const nota& n : d.note) {
+    if (n.dove)
+      x.note.push_back({n.dove->sorgente == sorgente_linea ? linea : servizio, n.dove->campo,
+                        trova_posto(testi.testo(n.dove->sorgente), n.dove->campo).larghezza, n.messaggio});
+    else
+      x.messaggio += "\n" + n.messaggio;
+  }
+  return x;
+}
+
+// The report of the build, each diagnostic in the file it is located in, or
+// in `senza_posto` when it has none.
+void distribuisci(verifica& v, const rapporto& p, const fs::path& linea, const fs::path& servizio,
+                  const fs::path& senza_posto, bool solo_linea) {
+  for (const diagnostica& d : p.diagnostiche) {
+    const bool in_linea = d.dove && d.dove->sorgente == sorgente_linea;
+    // Alone, a line description answers for itself only: a fatal check
+    // concerns what the service description puts in cell 1.
+    if (solo_linea && (d.dove ? !in_linea : d.tipo == "controllo_fatale")) continue;
+    const fs::path& file = !d.dove ? senza_posto : in_linea ? linea : servizio;
+    diagnostica_lsp x = in_lsp(d, p.testi, linea, servizio);
+    // An error of the line description stops the service's build too: the
+    // service description shows it at its start, pointing at the line.
+    if (!solo_linea && in_linea && d.livello == gravita::errore) {
+      diagnostica_lsp r = x;
+      r.campo = 0;
+      r.larghezza = 1;
+      r.messaggio = "nella descrizione della linea " + linea.filename().string() + ": " + x.messaggio;
+      r.note.insert(r.note.begin(), {linea, x.campo, x.larghezza, "l'errore è qui, nella descrizione della linea"});
+      v.per_file[servizio].push_back(std::move(r));
+    }
+    v.per_file[file].push_back(std::move(x));
+  }
+}
+
+richiesta_costruzione richiesta(const fs::path& linea, const fs::path& servizio, const impostazioni_lsp& i) {
+  richiesta_costruzione r;
+  r.linea = linea;
+  r.servizio = servizio;
+  r.con_tracciato = i.con_tracciato;
+  r.scrivi = false;
+  return r;
+}
+
+verifica costruisci(const std::string& linea, const std::string& servizio, const richiesta_costruzione& r,
+                    const fs::path& senza_posto, bool solo_linea) {
+  verifica v;
+  const risultato_costruzione x = compila_testi(linea, servizio, r);
+  distribuisci(v, componi_rapporto(x, r), r.linea, r.servizio, senza_posto, solo_linea);
+  v.stato = std::make_shared<const stato_scenario>(x.s);
+  return v;
+}
+
+}  // namespace
+
+std::optional<tipo_sorgente> tipo_documento(const documento_aperto& d, const impostazioni_lsp& i) {
+  if (const auto t = tipo_da_nome(d.percorso.filename().string())) return t;
+  for (const auto& [servizio, linea] : i.abbinamenti) {
+    if (servizio == d.percorso) return tipo_sorgente::servizio;
+    if (linea == d.percorso) return tipo_sorgente::linea;
+  }
+  return tipo_da_contenuto(da_verificare(d).byte);
+}
+
+std::optional<fs::path> linea_del_servizio(const fs::path& servizio, const impostazioni_lsp& i) {
+  if (const auto a = i.abbinamenti.find(servizio); a != i.abbinamenti.end()) return a->second;
+  const std::string nome = servizio.filename().string();
+  if (!finisce_con(nome, "-.txt")) return std::nullopt;
+  const size_t treno = nome.rfind('_');
+  if (treno == std::string::npos || treno == 0) return std::nullopt;
+  return servizio.parent_path() / (nome.substr(0, treno) + suffisso_linea);
+}
+
+verifica verifica_servizio(const documento_aperto& servizio, const documenti_aperti& aperti,
+                           const impostazioni_lsp& i) {
+  const std::optional<fs::path> linea = linea_del_servizio(servizio.percorso, i);
+  verifica v;
+  diagnostica_lsp manca;
+  manca.tipo = "guasto_esecuzione";
+  if (!linea) {
+    manca.messaggio = "non so con quale descrizione della linea costruire questo servizio: il nome non è "
+                      "<linea>_<treno>-.txt e le impostazioni non lo abbinano a una linea";
+    v.per_file[servizio.percorso].push_back(manca);
+    return v;
+  }
+  std::string testo_linea;
+  if (const documento_aperto* d = aperto_per_percorso(aperti, *linea)) {
+    testo_linea = da_verificare(*d).byte;
+  } else {
+    try {
+      testo_linea = leggi_file(*linea, limite_sorgente);
+    } catch (const std::exception& e) {
+      manca.messaggio = "manca la descrizione della linea con cui costruire questo servizio: " + std::string(e.what());
+      v.per_file[servizio.percorso].push_back(manca);
+      return v;
+    }
+  }
+  verifica c = costruisci(testo_linea, da_verificare(servizio).byte, richiesta(*linea, servizio.percorso, i),
+                          servizio.percorso, false);
+  if (!aperto_per_percorso(aperti, *linea))
+    c.sorgenti.push_back({*linea, da_disco(testo_linea, utf8_da_1252(testo_linea))});
+  return c;
+}
+
+verifica verifica_linea(const documento_aperto& linea, const impostazioni_lsp& i) {
+  return costruisci(da_verificare(linea).byte, servizio_vuoto, richiesta(linea.percorso, "", i), linea.percorso, true);
+}
