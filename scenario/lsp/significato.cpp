@@ -191,6 +191,7 @@ std::string spiegazione(const esame_sorgente& e, const campo_trovato& c, const s
   const forma_campo& k = f.campi[i];
   std::string o = titolo + "\n\ncampo " + n(c.indice + 1) + " di " + n(static_cast<int64_t>(f.campi.size())) + ": `" +
                   k.nome + "`: " + k.significato + "\n\n" + (k.testo ? "testo" : "valori: " + intervallo(k));
+  if (*k.uso) o += "\n\nnei file: " + std::string(k.uso);
   if (k.testo) return o + "\n\nletto: «" + testo_visibile(c.record->valori[i].testo) + "»";
   o += "\n\nletto: " + n(c.record->valori[i].numero);
   if (const std::string l = lettura(*c.record, i, s); !l.empty()) o += " → " + l;
