@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "core/guasti.h"
@@ -24,9 +25,8 @@ TEST(CartellaTemporanea, NuovaVuotaETolta) {
       EXPECT_TRUE(c->percorso.filename().string().starts_with("prova_"));
     }
     fs::create_directories(a.percorso / "dentro");
-    std::FILE* f = std::fopen((a.percorso / "dentro" / "file").c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fclose(f);
+    std::ofstream((a.percorso / "dentro" / "file")) << "x";
+    ASSERT_TRUE(fs::is_regular_file(a.percorso / "dentro" / "file"));
   }
   EXPECT_FALSE(fs::exists(dove));
 }

@@ -35,6 +35,14 @@ void scrivi_file_nuovo(const std::filesystem::path& percorso, std::span<const st
 std::filesystem::path scrivi_temporaneo(const std::filesystem::path& percorso,
                                         std::span<const std::string_view> pezzi);
 
+// Renames the file `da` over `a`, replacing a file there. Throws
+// `guasto_esecuzione` naming `a` and the system's reason.
+void rinomina_su(const std::filesystem::path& da, const std::filesystem::path& a);
+
+// Removes the temporary file `temporaneo`, ignoring a failure, and forgets it
+// (`lascia_temporaneo`).
+void rimuovi_temporaneo(const std::filesystem::path& temporaneo) noexcept;
+
 // Whether `nome` is the name this program gives the temporary file of a
 // target: "." + the target's name + "." + six characters.
 bool nome_temporaneo(std::string_view nome);

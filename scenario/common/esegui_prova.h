@@ -2,7 +2,11 @@
 // folder and collects its exit status and both outputs.
 #pragma once
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/wait.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +21,64 @@ struct risposta_comando {
   std::string errori;  // standard error
 };
 
+#ifdef _WIN32
+// The UTF-8 text `t` in UTF-16, and quoted as one argument of a command line
+// the way the C runtime splits it: a quote or the backslashes before one are
+// escaped with a backslash.
+inline std::wstring argomento_windows(const std::string& t) {
+  std::wstring w(t.size(), L'\0');
+  w.resize(static_cast<size_t>(
+      ::MultiByteToWideChar(CP_UTF8, 0, t.data(), static_cast<int>(t.size()), w.data(), static_cast<int>(w.size()))));
+  std::wstring q = L"\"";
+  size_t barre = 0;
+  for (const wchar_t c : w) {
+    if (c == L'\\') {
+      ++barre;
+      continue;
+    }
+    q.append(c == L'"' ? 2 * barre + 1 : barre, L'\\');
+    barre = 0;
+    q += c;
+  }
+  return q.append(2 * barre, L'\\') + L"\"";
+}
+
+// Runs `scenario` with `argomenti` from the folder `cartella`, with no shell:
+// its outputs go to two files of the folder, its input is NUL.
+inline risposta_comando esegui_scenario(const std::filesystem::path& cartella,
+                                        const std::vector<std::string>& argomenti) {
+  const std::filesystem::path out = cartella / ".uscita", err = cartella / ".errori";
+  std::wstring riga = argomento_windows(ESEGUIBILE_SCENARIO);
+  for (const std::string& a : argomenti) riga += L" " + argomento_windows(a);
+  SECURITY_ATTRIBUTES ereditabile{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  auto apri = [&](const std::wstring& nome, DWORD accesso, DWORD modo) {
+    return ::CreateFileW(nome.c_str(), accesso, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &ereditabile,
+                         modo, FILE_ATTRIBUTE_NORMAL, nullptr);
+  };
+  STARTUPINFOW avvio{};
+  avvio.cb = sizeof avvio;
+  avvio.dwFlags = STARTF_USESTDHANDLES;
+  avvio.hStdInput = apri(L"NUL", GENERIC_READ, OPEN_EXISTING);
+  avvio.hStdOutput = apri(out.native(), GENERIC_WRITE, CREATE_ALWAYS);
+  avvio.hStdError = apri(err.native(), GENERIC_WRITE, CREATE_ALWAYS);
+  PROCESS_INFORMATION processo{};
+  risposta_comando e;
+  if (::CreateProcessW(nullptr, riga.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                       cartella.c_str(), &avvio, &processo)) {
+    ::WaitForSingleObject(processo.hProcess, INFINITE);
+    DWORD stato = 0;
+    if (::GetExitCodeProcess(processo.hProcess, &stato)) e.stato = static_cast<int>(stato);
+    ::CloseHandle(processo.hThread);
+    ::CloseHandle(processo.hProcess);
+  }
+  for (const HANDLE h : {avvio.hStdInput, avvio.hStdOutput, avvio.hStdError}) ::CloseHandle(h);
+  e.uscita = leggi_file(out);
+  e.errori = leggi_file(err);
+  std::filesystem::remove(out);
+  std::filesystem::remove(err);
+  return e;
+}
+#else
 // Runs `scenario` with `argomenti` from the folder `cartella`, so that
 // relative names in the arguments are relative to it.
 inline risposta_comando esegui_scenario(const std::filesystem::path& cartella,
@@ -39,3 +101,4 @@ inline risposta_comando esegui_scenario(const std::filesystem::path& cartella,
   std::filesystem::remove(err);
   return e;
 }
+#endif

@@ -1,0 +1,1 @@
+# The Windows archive: to come
