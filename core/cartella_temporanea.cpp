@@ -14,7 +14,8 @@ cartella_temporanea::cartella_temporanea(const std::string& prefisso) {
   if (e)
     throw guasto_esecuzione("impossibile creare una cartella temporanea: la cartella temporanea del sistema " +
                             sistema.string() + " non è utilizzabile: " + e.message());
-  const std::string modello = (sistema / (prefisso + "_XXXXXX")).string();
+  // make_preferred: a prefix with '/' in it names the same folders on Windows.
+  const std::string modello = (sistema / (prefisso + "_XXXXXX")).make_preferred().string();
 #ifdef _WIN32
   // No mkdtemp: six characters of our own, until a name is free.
   static std::mt19937_64 caso{std::random_device{}()};
@@ -23,7 +24,7 @@ cartella_temporanea::cartella_temporanea(const std::string& prefisso) {
     std::string nome = prefisso + "_";
     for (int k = 0; k < 6; ++k) nome += cifre[caso() % 36];
     if (std::filesystem::create_directory(sistema / nome, e)) {
-      percorso = sistema / nome;
+      percorso = (sistema / nome).make_preferred();
       return;
     }
     if (e) break;

@@ -18,6 +18,14 @@ bool nome_temporaneo(std::string_view nome) {
   return casuali && nostro;
 }
 
+std::filesystem::path percorso_utf8(const std::string& nome) {
+#ifdef _WIN32
+  return std::filesystem::path(std::u8string(nome.begin(), nome.end()));
+#else
+  return std::filesystem::path(nome);
+#endif
+}
+
 void scrivi_file_nuovo(const std::filesystem::path& percorso, std::string_view contenuto) {
   scrivi_file_nuovo(percorso, std::span<const std::string_view>(&contenuto, 1));
 }

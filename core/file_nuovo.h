@@ -35,6 +35,11 @@ void scrivi_file_nuovo(const std::filesystem::path& percorso, std::span<const st
 std::filesystem::path scrivi_temporaneo(const std::filesystem::path& percorso,
                                         std::span<const std::string_view> pezzi);
 
+// The path that the UTF-8 text `nome` names (a name given on the command
+// line): on Windows decoded into UTF-16, where a plain std::string would be
+// taken byte by byte; elsewhere the same bytes.
+std::filesystem::path percorso_utf8(const std::string& nome);
+
 // Renames the file `da` over `a`, replacing a file there. Throws
 // `guasto_esecuzione` naming `a` and the system's reason.
 void rinomina_su(const std::filesystem::path& da, const std::filesystem::path& a);

@@ -93,11 +93,11 @@ void controlla_sostituibile(const fs::path& p) {
   if (attributi & FILE_ATTRIBUTE_DIRECTORY) throw guasto_file("sostituire", p, EISDIR);
   if (attributi & FILE_ATTRIBUTE_READONLY)
     throw guasto_esecuzione("impossibile sostituire il file " + p.string() + ": è in sola lettura");
-  // A program that holds the file open without sharing its deletion (the
-  // simulator with the scenario loaded) makes the rename fail: asking for
-  // the same right now finds it before any file of the set is replaced.
-  const HANDLE h = ::CreateFileW(w.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                 OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  // A program that holds the file open (the simulator with the scenario
+  // loaded) makes the rename over it fail, even when it shares deletion:
+  // opening it for deletion and sharing nothing finds any such holder
+  // before any file of the set is replaced.
+  const HANDLE h = ::CreateFileW(w.c_str(), DELETE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD e = ::GetLastError();
     if (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND) return;

@@ -345,7 +345,8 @@ TEST(ComandoBuild, RigaEAccentoSottoIlCampo) {
       << e.errori;
   // The files are written all the same, and the output says so.
   EXPECT_NE(e.errori.find("i file binari sono stati scritti comunque"), std::string::npos);
-  EXPECT_NE(e.uscita.find("scritto: uscita/Corvignasco_Tirlo_2604.dat\n"), std::string::npos);
+  const std::string scritto = (std::filesystem::path("uscita") / "Corvignasco_Tirlo_2604.dat").string();
+  EXPECT_NE(e.uscita.find("scritto: " + scritto + "\n"), std::string::npos) << e.uscita;
   EXPECT_TRUE(fs::exists(p.c.percorso / "uscita" / "Corvignasco_Tirlo_2604.dat"));
 }
 

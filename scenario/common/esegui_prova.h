@@ -4,6 +4,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include <thread>
 #else
 #include <sys/wait.h>
 #endif
@@ -43,39 +45,53 @@ inline std::wstring argomento_windows(const std::string& t) {
   return q.append(2 * barre, L'\\') + L"\"";
 }
 
+// Reads the pipe `h` to its end: when the program and every copy of its
+// handle have closed it.
+inline std::string leggi_tubo(HANDLE h) {
+  std::string t;
+  char buffer[65536];
+  DWORD n = 0;
+  while (::ReadFile(h, buffer, sizeof buffer, &n, nullptr) && n > 0) t.append(buffer, n);
+  return t;
+}
+
 // Runs `scenario` with `argomenti` from the folder `cartella`, with no shell:
-// its outputs go to two files of the folder, its input is NUL.
+// its outputs come through two pipes (so that nothing of it is left in the
+// folder, and both are complete once the pipes end), its input is NUL.
 inline risposta_comando esegui_scenario(const std::filesystem::path& cartella,
                                         const std::vector<std::string>& argomenti) {
-  const std::filesystem::path out = cartella / ".uscita", err = cartella / ".errori";
   std::wstring riga = argomento_windows(ESEGUIBILE_SCENARIO);
   for (const std::string& a : argomenti) riga += L" " + argomento_windows(a);
   SECURITY_ATTRIBUTES ereditabile{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  auto apri = [&](const std::wstring& nome, DWORD accesso, DWORD modo) {
-    return ::CreateFileW(nome.c_str(), accesso, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &ereditabile,
-                         modo, FILE_ATTRIBUTE_NORMAL, nullptr);
-  };
+  HANDLE uscita_r, uscita_w, errori_r, errori_w;
+  ::CreatePipe(&uscita_r, &uscita_w, &ereditabile, 0);
+  ::CreatePipe(&errori_r, &errori_w, &ereditabile, 0);
+  ::SetHandleInformation(uscita_r, HANDLE_FLAG_INHERIT, 0);
+  ::SetHandleInformation(errori_r, HANDLE_FLAG_INHERIT, 0);
   STARTUPINFOW avvio{};
   avvio.cb = sizeof avvio;
   avvio.dwFlags = STARTF_USESTDHANDLES;
-  avvio.hStdInput = apri(L"NUL", GENERIC_READ, OPEN_EXISTING);
-  avvio.hStdOutput = apri(out.native(), GENERIC_WRITE, CREATE_ALWAYS);
-  avvio.hStdError = apri(err.native(), GENERIC_WRITE, CREATE_ALWAYS);
+  avvio.hStdInput = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &ereditabile,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  avvio.hStdOutput = uscita_w;
+  avvio.hStdError = errori_w;
   PROCESS_INFORMATION processo{};
+  const bool partito = ::CreateProcessW(nullptr, riga.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                                        cartella.c_str(), &avvio, &processo);
+  for (const HANDLE h : {avvio.hStdInput, uscita_w, errori_w}) ::CloseHandle(h);
   risposta_comando e;
-  if (::CreateProcessW(nullptr, riga.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                       cartella.c_str(), &avvio, &processo)) {
+  std::thread lettore([&] { e.uscita = leggi_tubo(uscita_r); });
+  e.errori = leggi_tubo(errori_r);
+  lettore.join();
+  ::CloseHandle(uscita_r);
+  ::CloseHandle(errori_r);
+  if (partito) {
     ::WaitForSingleObject(processo.hProcess, INFINITE);
     DWORD stato = 0;
     if (::GetExitCodeProcess(processo.hProcess, &stato)) e.stato = static_cast<int>(stato);
     ::CloseHandle(processo.hThread);
     ::CloseHandle(processo.hProcess);
   }
-  for (const HANDLE h : {avvio.hStdInput, avvio.hStdOutput, avvio.hStdError}) ::CloseHandle(h);
-  e.uscita = leggi_file(out);
-  e.errori = leggi_file(err);
-  std::filesystem::remove(out);
-  std::filesystem::remove(err);
   return e;
 }
 #else
