@@ -29,3 +29,28 @@ echo "== windows (sotto Wine)"
 inizio=$(date +%s)
 ctest --preset windows -j"$lavori"
 echo "== windows: la suite ha impiegato $(( $(date +%s) - inizio )) s"
+
+# The same bytes as on Linux: `scenario build` of the embedded sources and of
+# the longest generated route, by the Linux build and by scenario.exe.
+echo "== stessi byte della costruzione per Linux"
+cmake --preset release >/dev/null
+cmake --build --preset release -j"$lavori" --target scenario scrivi_percorso_generato >/dev/null
+radice=$PWD
+confronto=$(mktemp -d "${TMPDIR:-/tmp}/prova_windows.XXXXXX")
+trap 'rm -rf "$confronto"; wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true' EXIT
+linea=Corvignasco_Tirlo_linea.txt servizio=Corvignasco_Tirlo_2604-.txt
+mkdir "$confronto/incorporato" "$confronto/generato"
+build/release/scenario example -o "$confronto/incorporato" >/dev/null
+build/release/scrivi_percorso_generato 1000000 "$confronto/generato"
+for caso in incorporato generato; do
+  (
+    cd "$confronto/$caso"
+    "$radice/build/release/scenario" build "$linea" "$servizio" -o linux >/dev/null
+    wine "$radice/build/windows/scenario.exe" build "$linea" "$servizio" -o windows >/dev/null
+    for f in linux/*; do
+      cmp "$f" "windows/${f#linux/}"
+      echo "$caso: ${f#linux/}, $(stat -c %s "$f") byte, uguali"
+    done
+    [ "$(ls linux | wc -l)" -eq 3 ] && [ "$(ls windows | wc -l)" -eq 3 ]
+  )
+done
