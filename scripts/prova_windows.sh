@@ -3,7 +3,8 @@
 # runs the suite under Wine through CTest's emulator, with one wineserver kept
 # running for the whole run so that no test pays Wine's start-up; the
 # wineserver is stopped at the end. Then the windowed tool under Wine and
-# Xvfb, and the Linux and Windows builds compared byte for byte.
+# Xvfb, and the Linux and Windows builds compared byte for byte. With
+# CARTELLA_SCHERMATE set, the tool's screenshot is left there.
 # Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,13 +14,29 @@ cmake --preset windows >/dev/null
 cmake --build --preset windows -j"$lavori"
 
 export WINEPREFIX="$PWD/build/windows/wine" WINEDEBUG=-all
-unset DISPLAY  # the suite opens no window; the tool's test below starts its own display
+# A display of our own for the run: Wine makes a console (the console's test)
+# only with one; the suite opens no window.
+for n in $(seq 191 240); do
+  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { schermo=":$n"; break; }
+done
+Xvfb "$schermo" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 1 50); do xdpyinfo -display "$schermo" >/dev/null 2>&1 && break; sleep 0.1; done
+export DISPLAY=$schermo
+confronto=
+fine() {
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
+  kill "$xvfb_pid" 2>/dev/null || true
+  [ -n "$confronto" ] && rm -rf "$confronto"
+  return 0
+}
+trap fine EXIT
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "== prefisso di Wine (la prima volta, circa 20 s)"
   wine cmd /c exit >/dev/null 2>&1
 fi
 wineserver -p || true  # status 2: one already runs for this prefix, which does as well
-trap 'wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true' EXIT
 # The first program of a wineserver starts Wine's own services, which live as
 # long as it does and keep the outputs they were given: here, not a pipe that
 # CTest waits on.
@@ -34,10 +51,9 @@ echo "== windows: la suite ha impiegato $(( $(date +%s) - inizio )) s"
 # the longest generated route, by the Linux build and by scenario.exe.
 echo "== stessi byte della costruzione per Linux"
 cmake --preset release >/dev/null
-cmake --build --preset release -j"$lavori" --target scenario scrivi_percorso_generato >/dev/null
+cmake --build --preset release -j"$lavori" --target scenario crea_scenario scrivi_percorso_generato >/dev/null
 radice=$PWD
 confronto=$(mktemp -d "${TMPDIR:-/tmp}/prova_windows.XXXXXX")
-trap 'rm -rf "$confronto"; wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true' EXIT
 linea=Corvignasco_Tirlo_linea.txt servizio=Corvignasco_Tirlo_2604-.txt
 mkdir "$confronto/incorporato" "$confronto/generato"
 build/release/scenario example -o "$confronto/incorporato" >/dev/null
@@ -54,3 +70,6 @@ for caso in incorporato generato; do
     [ "$(ls linux | wc -l)" -eq 3 ] && [ "$(ls windows | wc -l)" -eq 3 ]
   )
 done
+
+echo "== lo strumento per Windows sotto Wine e Xvfb"
+bash tool/programma_windows_test.sh build/windows/crea_scenario.exe build/release/crea_scenario ${CARTELLA_SCHERMATE:+"$CARTELLA_SCHERMATE"}

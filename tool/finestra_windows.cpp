@@ -23,7 +23,8 @@ std::wstring largo(const std::string& utf8) {
   return w;
 }
 
-// Label1: "Attendere" at 64, 64, 177 by 53, top left, on the window's face.
+// Label1: "Attendere" at 64, 64, 177 by 53, top left, on the window's face,
+// not clipped to its box (as FLTK draws it).
 void disegna(HWND h) {
   PAINTSTRUCT ps;
   const HDC dc = ::BeginPaint(h, &ps);
@@ -31,7 +32,7 @@ void disegna(HWND h) {
   ::SetBkMode(dc, TRANSPARENT);
   ::SetTextColor(dc, ::GetSysColor(COLOR_BTNTEXT));
   RECT etichetta{64, 64, 64 + 177, 64 + 53};
-  ::DrawTextW(dc, L"Attendere", -1, &etichetta, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+  ::DrawTextW(dc, L"Attendere", -1, &etichetta, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
   ::SelectObject(dc, prima);
   ::EndPaint(h, &ps);
   disegnata = true;

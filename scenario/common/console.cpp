@@ -46,6 +46,7 @@ void prepara_console() {
   // Consoles older than Windows 10 refuse the flag: no colours there.
   const HANDLE errori = ::GetStdHandle(STD_ERROR_HANDLE);
   DWORD modo = 0;
+  sequenze_attive = false;
   if (errori != INVALID_HANDLE_VALUE && ::GetConsoleMode(errori, &modo))
     sequenze_attive = (modo & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
                       ::SetConsoleMode(errori, modo | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
