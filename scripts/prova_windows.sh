@@ -10,9 +10,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 lavori=${LAVORI:-6}
 
-cmake --preset windows >/dev/null
-cmake --build --preset windows -j"$lavori"
-
 export WINEPREFIX="$PWD/build/windows/wine" WINEDEBUG=-all
 # A display of our own for the run: Wine makes a console (the console's test)
 # only with one; the suite opens no window.
@@ -32,6 +29,7 @@ fine() {
   return 0
 }
 trap fine EXIT
+mkdir -p build/windows
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "== prefisso di Wine (la prima volta, circa 20 s)"
   wine cmd /c exit >/dev/null 2>&1
@@ -41,6 +39,10 @@ wineserver -p || true  # status 2: one already runs for this prefix, which does 
 # long as it does and keep the outputs they were given: here, not a pipe that
 # CTest waits on.
 wine cmd /c exit >/dev/null 2>&1 </dev/null
+
+# The build runs scenario.exe once too, for the archive's examples.
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j"$lavori"
 
 echo "== windows (sotto Wine)"
 inizio=$(date +%s)
@@ -73,3 +75,24 @@ done
 
 echo "== lo strumento per Windows sotto Wine e Xvfb"
 bash tool/programma_windows_test.sh build/windows/crea_scenario.exe build/release/crea_scenario ${CARTELLA_SCHERMATE:+"$CARTELLA_SCHERMATE"}
+
+# The archive: what it holds, and its two programs, run from where it was
+# unpacked, give the Linux build's bytes.
+echo "== l'archivio per Windows"
+(cd build/windows && cpack -G ZIP >/dev/null)
+archivio=build/windows/crea-scenario-$(sed -n 's/^project(crea_scenario VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-windows-x86_64.zip
+mkdir "$confronto/archivio"
+(cd "$confronto/archivio" && cmake -E tar xf "$radice/$archivio")
+cartella=$(echo "$confronto"/archivio/crea-scenario-*-windows-x86_64)
+attesi="LICENSE.txt crea_scenario.exe esempi/Corvignasco_Tirlo_2604-.txt esempi/Corvignasco_Tirlo_linea.txt
+guida/README.md guida/codici.md guida/file_binari.md guida/linea.md guida/servizio.md guida/tracciato.svg scenario.exe"
+trovati=$(cd "$cartella" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ')
+[ "$trovati" = "$(echo $attesi) " ] || { echo "l'archivio contiene: $trovati" >&2; exit 1; }
+(
+  cd "$cartella/esempi"
+  wine ../scenario.exe build Corvignasco_Tirlo_linea.txt Corvignasco_Tirlo_2604-.txt -o uscita >/dev/null
+  for f in "$confronto"/incorporato/linux/*; do cmp "$f" "uscita/${f##*/}"; done
+)
+wine "$cartella/crea_scenario.exe" 2>&1
+for f in "$confronto"/incorporato/linux/*; do cmp "$f" "$cartella/${f##*/}"; done
+echo "$(basename "$archivio"), $(stat -c %s "$archivio") byte: i due programmi danno gli stessi byte di Linux"
