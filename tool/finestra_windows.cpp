@@ -48,7 +48,15 @@ LRESULT CALLBACK procedura(HWND h, UINT messaggio, WPARAM w, LPARAM l) {
 
 }  // namespace
 
-bool apri_schermo() { return true; }
+// A desktop that nobody sees (a service, a scheduled task without a user)
+// cannot show the window nor be answered: the tool runs without them there.
+bool apri_schermo() {
+  USEROBJECTFLAGS flags{};
+  const HWINSTA stazione = ::GetProcessWindowStation();
+  if (stazione != nullptr && ::GetUserObjectInformationW(stazione, UOI_FLAGS, &flags, sizeof flags, nullptr))
+    return (flags.dwFlags & WSF_VISIBLE) != 0;
+  return true;
+}
 
 void mostra_finestra() {
   const HINSTANCE istanza = ::GetModuleHandleW(nullptr);

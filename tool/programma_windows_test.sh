@@ -115,5 +115,20 @@ stato=$?
 [ "$stato" -eq 2 ] || fallito "failure box: exit status $stato, expected 2"
 grep -q "Corvignasco_Tirlo_linea.txt" "$lavoro/guasto.err" || fallito "failure box: standard error does not name the file"
 
+# 5. Where no one sees the desktop (Wine without a display, a service on
+#    Windows): the same build with no window; a failure goes to standard
+#    error at once, with no box to wait on.
+c4=$(nuova_cartella senza_schermo "$eseguibile")
+(cd / && env -u DISPLAY timeout 60 wine "$c4/crea_scenario.exe" >/dev/null 2>"$lavoro/senza.err")
+stato=$?
+[ "$stato" -eq 0 ] || fallito "run without display: exit status $stato: $(cat "$lavoro/senza.err")"
+controlla_cartella "$c4" "run without display" crea_scenario.exe
+c5=$(nuova_cartella guasto_senza_schermo "$eseguibile")
+mkdir "$c5/Corvignasco_Tirlo_linea.txt"
+(cd / && env -u DISPLAY timeout 60 wine "$c5/crea_scenario.exe" >/dev/null 2>"$lavoro/guasto_senza.err")
+stato=$?
+[ "$stato" -eq 2 ] || fallito "failure without display: exit status $stato, expected 2"
+grep -q "Corvignasco_Tirlo_linea.txt" "$lavoro/guasto_senza.err" || fallito "failure without display: no message"
+
 [ "$fallimenti" -eq 0 ] && echo "programma intero per Windows: tutto bene"
 exit $((fallimenti > 0))

@@ -41,8 +41,8 @@ TEST(InsiemeWindows, FileTenutoDaUnAltroProgrammaNessunaSostituzione) {
   EXPECT_EQ(e.stato, 0) << e.errori;
 }
 
-// The command line arrives in UTF-16 and the folder is made and written
-// under its own name, not under the ANSI code page's rendering of it.
+// The command line arrives in UTF-16 and every subcommand uses a name as it
+// is, not the ANSI code page's rendering of it.
 TEST(InsiemeWindows, CartellaDiUscitaConLettereAccentate) {
   cartella_prova c;
   scrivi_file_nuovo(c.percorso / "linea.txt", linea_prova_build);
@@ -53,6 +53,18 @@ TEST(InsiemeWindows, CartellaDiUscitaConLettereAccentate) {
   for (const char* b : binari)
     EXPECT_TRUE(std::filesystem::is_regular_file(c.percorso / std::filesystem::path(u8"Città_€") / b)) << b;
   EXPECT_NE(e.uscita.find("Citt\xC3\xA0_\xE2\x82\xAC"), std::string::npos) << e.uscita;
+
+  const std::string cartella = "Citt\xC3\xA0_\xE2\x82\xAC";
+  EXPECT_EQ(esegui_scenario(c.percorso, {"inspect", cartella}).stato, 0);
+  EXPECT_EQ(esegui_scenario(c.percorso, {"plot", cartella, "-o", cartella + "/pi\xC3\xB9.svg"}).stato, 0);
+  EXPECT_TRUE(std::filesystem::is_regular_file(c.percorso / std::filesystem::path(u8"Città_€/più.svg")));
+  const risposta_comando j = esegui_scenario(c.percorso, {"inspect", cartella, "--json"});
+  scrivi_file_nuovo(c.percorso / std::filesystem::path(u8"è.json"), j.uscita);
+  EXPECT_EQ(esegui_scenario(c.percorso, {"inspect", "--from-json", "\xC3\xA8.json", "-o", cartella + "2"}).stato, 0);
+  EXPECT_TRUE(std::filesystem::is_regular_file(c.percorso / std::filesystem::path(u8"Città_€2") / binari[0]));
+  scrivi_file_nuovo(c.percorso / std::filesystem::path(u8"sì_linea.txt"), linea_prova_build);
+  EXPECT_EQ(esegui_scenario(c.percorso, {"fmt", "s\xC3\xAC_linea.txt"}).stato, 0);
+  EXPECT_EQ(esegui_scenario(c.percorso, {"fmt", "--check", "s\xC3\xAC_linea.txt"}).stato, 0);
 }
 
 }  // namespace
