@@ -15,8 +15,9 @@
 #include <string_view>
 
 // Whether the file at `percorso` may be replaced: it is missing, or a regular
-// file that can be renamed over (not immutable nor append-only). A folder, a
-// FIFO, a device, a link or a locked file throws `guasto_esecuzione`.
+// file that can be renamed over (not immutable nor append-only; on Windows
+// not read-only nor held open by another program). A folder, a FIFO, a
+// device, a link or a locked file throws `guasto_esecuzione`.
 void controlla_sostituibile(const std::filesystem::path& percorso);
 
 // Writes `contenuto` as the whole file at `percorso` in one write, after
@@ -53,7 +54,8 @@ void rimuovi_temporaneo(const std::filesystem::path& temporaneo) noexcept;
 bool nome_temporaneo(std::string_view nome);
 
 // From now on, a temporary file still being written when the process gets
-// SIGINT or SIGTERM is removed, and the process then ends as the signal says.
+// SIGINT or SIGTERM (on Windows: Ctrl+C, Ctrl+Break or its console closing)
+// is removed, and the process then ends as the signal says.
 void pulisci_temporanei_ai_segnali();
 // The temporary file at `percorso` is no longer this process's to remove on a
 // signal: it is complete and named by a journal, or gone.

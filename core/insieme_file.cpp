@@ -45,6 +45,10 @@ void scrivi_insieme(const fs::path& cartella, std::span<const file_insieme> insi
       temporanei.push_back(scrivi_temporaneo(cartella / f.nome, f.pezzi));
       giornale += temporanei.back().filename().string() + "\t" + f.nome + "\n";
     }
+    // Once more with the new files complete, just before the renames: a
+    // program that opened a target meanwhile (Windows) still leaves the old
+    // set whole.
+    for (const file_insieme& f : insieme) controlla_sostituibile(cartella / f.nome);
     scrivi_file_nuovo(cartella / nome_giornale, giornale);
   } catch (...) {
     for (const fs::path& t : temporanei) rimuovi_temporaneo(t);
