@@ -32,7 +32,9 @@ trap fine EXIT
 mkdir -p build/windows
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "== prefisso di Wine (la prima volta, circa 20 s)"
-  wine cmd /c exit >/dev/null 2>&1
+  # Without the display and without .NET and HTML engines: no installer asks.
+  env -u DISPLAY WINEDLLOVERRIDES="mscoree,mshtml=" wine cmd /c exit >/dev/null 2>&1 </dev/null
+  wineserver -w  # its wineserver ends, so that the one below is the persistent one
 fi
 wineserver -p || true  # status 2: one already runs for this prefix, which does as well
 # The first program of a wineserver starts Wine's own services, which live as
