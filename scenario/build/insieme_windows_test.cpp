@@ -67,4 +67,21 @@ TEST(InsiemeWindows, CartellaDiUscitaConLettereAccentate) {
   EXPECT_EQ(esegui_scenario(c.percorso, {"fmt", "--check", "s\xC3\xAC_linea.txt"}).stato, 0);
 }
 
+// An output folder deeper than the API's 260 characters is made and
+// written, and read back by inspect.
+TEST(InsiemeWindows, CartellaDiUscitaOltreDuecentosessantaCaratteri) {
+  cartella_prova c;
+  scrivi_file_nuovo(c.percorso / "linea.txt", linea_prova_build);
+  scrivi_file_nuovo(c.percorso / "servizio.txt", servizio_prova_build);
+  std::string profonda = "uscita";
+  while ((c.percorso / profonda).native().size() < 320) profonda += "/" + std::string(40, 'p');
+  const risposta_comando e = esegui_scenario(c.percorso, {"build", "linea.txt", "servizio.txt", "-o", profonda});
+  EXPECT_EQ(e.stato, 0) << e.errori;
+  for (const char* b : binari) {
+    const std::wstring esteso = L"\\\\?\\" + (c.percorso / profonda / b).make_preferred().native();
+    EXPECT_TRUE(std::filesystem::is_regular_file(esteso)) << b;
+  }
+  EXPECT_EQ(esegui_scenario(c.percorso, {"inspect", profonda}).stato, 0);
+}
+
 }  // namespace
