@@ -11,6 +11,12 @@
 #   share/bash-completion/completions/scenario    completion for bash
 #   share/zsh/vendor-completions/_scenario        completion for zsh
 
+# The Windows build makes a ZIP archive instead (cmake/archivio_windows.cmake).
+if(WIN32)
+  include(cmake/archivio_windows.cmake)
+  return()
+endif()
+
 set(pacchetto crea-scenario)
 set(cartella_programma lib/${pacchetto})
 set(cartella_documenti share/doc/${pacchetto})

@@ -4,7 +4,12 @@
 // the track model, of the alignment's doubles or of a binary layout shows
 // here as the file whose digest moved.
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#include <bcrypt.h>
+#else
 #include <openssl/evp.h>
+#endif
 
 #include <filesystem>
 #include <map>
@@ -18,9 +23,24 @@
 namespace {
 
 std::string sha256(const std::string& byte) {
+#ifdef _WIN32
+  unsigned char d[32];
+  constexpr unsigned int n = 32;
+  std::string dati = byte;
+  BCRYPT_ALG_HANDLE algoritmo = nullptr;
+  BCRYPT_HASH_HANDLE calcolo = nullptr;
+  const bool fatto = BCryptOpenAlgorithmProvider(&algoritmo, BCRYPT_SHA256_ALGORITHM, nullptr, 0) == 0 &&
+                     BCryptCreateHash(algoritmo, &calcolo, nullptr, 0, nullptr, 0, 0) == 0 &&
+                     BCryptHashData(calcolo, reinterpret_cast<PUCHAR>(dati.data()), static_cast<ULONG>(dati.size()), 0) == 0 &&
+                     BCryptFinishHash(calcolo, d, n, 0) == 0;
+  if (calcolo != nullptr) BCryptDestroyHash(calcolo);
+  if (algoritmo != nullptr) BCryptCloseAlgorithmProvider(algoritmo, 0);
+  if (!fatto) return "BCrypt fallito";
+#else
   unsigned char d[EVP_MAX_MD_SIZE];
   unsigned int n = 0;
   if (EVP_Digest(byte.data(), byte.size(), d, &n, EVP_sha256(), nullptr) != 1) return "EVP_Digest fallito";
+#endif
   static constexpr char cifre[] = "0123456789abcdef";
   std::string h;
   for (unsigned int k = 0; k < n; ++k) (h += cifre[d[k] >> 4]) += cifre[d[k] & 15];

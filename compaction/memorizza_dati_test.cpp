@@ -1,7 +1,9 @@
 #include "compaction/memorizza_dati.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <optional>
 #include <ostream>
@@ -138,7 +140,11 @@ TEST(MemorizzaDati, UnaCartellaColNomeDellaLineaNonELaLinea) {
 }
 
 TEST(MemorizzaDati, LineaIllegibileEUnGuasto) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no permission bits: perms::none only makes the file read-only";
+#else
   if (::geteuid() == 0) GTEST_SKIP() << "root reads a file without read permission all the same";
+#endif
   linea_prova p;
   p.scrivi_linea(generale_prova);
   p.scrivi_servizio(servizio_vuoto);

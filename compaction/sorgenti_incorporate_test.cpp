@@ -12,7 +12,7 @@
 
 namespace {
 
-long celle_di_tipo(const stato_scenario& s, uint8_t t) {
+std::ptrdiff_t celle_di_tipo(const stato_scenario& s, uint8_t t) {
   return std::count_if(s.celle.begin(), s.celle.end(), [t](const cella& c) { return c.tipo_cella == t; });
 }
 

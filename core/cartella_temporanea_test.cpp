@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "core/guasti.h"
@@ -20,13 +21,12 @@ TEST(CartellaTemporanea, NuovaVuotaETolta) {
     for (const cartella_temporanea* c : {&a, &b}) {
       EXPECT_TRUE(fs::is_directory(c->percorso));
       EXPECT_TRUE(fs::is_empty(c->percorso));
-      EXPECT_EQ(c->percorso.parent_path(), fs::temp_directory_path());
+      EXPECT_EQ(c->percorso.parent_path() / "", fs::temp_directory_path() / "");  // Windows gives it with a final separator
       EXPECT_TRUE(c->percorso.filename().string().starts_with("prova_"));
     }
     fs::create_directories(a.percorso / "dentro");
-    std::FILE* f = std::fopen((a.percorso / "dentro" / "file").c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fclose(f);
+    std::ofstream((a.percorso / "dentro" / "file")) << "x";
+    ASSERT_TRUE(fs::is_regular_file(a.percorso / "dentro" / "file"));
   }
   EXPECT_FALSE(fs::exists(dove));
 }

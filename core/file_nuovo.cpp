@@ -1,100 +1,8 @@
+// What core/file_nuovo.h does the same way on every system; each system's
+// own half is in file_nuovo_posix.cpp and file_nuovo_windows.cpp.
 #include "core/file_nuovo.h"
 
-#include <fcntl.h>
-#include <pthread.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <sys/uio.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <array>
-#include <atomic>
-#include <climits>
-#include <cerrno>
-#include <csignal>
-#include <cstring>
-#include <string>
-#include <vector>
-
-#include "core/guasti.h"
-
-namespace {
-
-// Permissions a newly created file would get: 0666 less the process umask.
-mode_t permessi_nuovo_file() {
-  const mode_t maschera = ::umask(0);
-  ::umask(maschera);
-  return static_cast<mode_t>(0666 & ~maschera);
-}
-
-// Writes every piece in order with gathering writes, retrying short writes
-// and interruptions.
-bool scrivi_tutto(int fd, std::span<const std::string_view> pezzi) {
-  std::vector<iovec> restanti;
-  restanti.reserve(pezzi.size());
-  for (std::string_view p : pezzi)
-    if (!p.empty()) restanti.push_back({const_cast<char*>(p.data()), p.size()});
-  size_t primo = 0;
-  while (primo < restanti.size()) {
-    const int quanti = static_cast<int>(std::min<size_t>(restanti.size() - primo, IOV_MAX));
-    ssize_t n = ::writev(fd, &restanti[primo], quanti);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    for (; primo < restanti.size() && static_cast<size_t>(n) >= restanti[primo].iov_len; ++primo)
-      n -= static_cast<ssize_t>(restanti[primo].iov_len);
-    if (primo < restanti.size()) {
-      restanti[primo].iov_base = static_cast<char*>(restanti[primo].iov_base) + n;
-      restanti[primo].iov_len -= static_cast<size_t>(n);
-    }
-  }
-  return true;
-}
-
-// The temporary files being written, for the signal handler: fixed slots of
-// plain bytes, so that the handler only reads memory and calls unlink.
-// A slot is free, taken while its path is copied, or holding a path that the
-// handler removes.
-enum : int { libero, occupato, pronto };
-struct posto_temporaneo {
-  std::atomic<int> stato{libero};
-  char percorso[PATH_MAX] = {};
-};
-std::array<posto_temporaneo, 16> temporanei;
-
-void annota_temporaneo(const std::string& percorso) noexcept {
-  if (percorso.size() >= PATH_MAX) return;
-  for (posto_temporaneo& p : temporanei) {
-    int atteso = libero;
-    if (!p.stato.compare_exchange_strong(atteso, occupato)) continue;
-    std::memcpy(p.percorso, percorso.c_str(), percorso.size() + 1);
-    p.stato.store(pronto);
-    return;
-  }
-  // More than 16 at once: that one is left to the next run's clean-up.
-}
-
-extern "C" void al_segnale(int numero) {
-  for (posto_temporaneo& p : temporanei)
-    if (p.stato.load() == pronto) ::unlink(p.percorso);
-  std::signal(numero, SIG_DFL);
-  std::raise(numero);
-}
-
-}  // namespace
-
-void pulisci_temporanei_ai_segnali() {
-  std::signal(SIGINT, al_segnale);
-  std::signal(SIGTERM, al_segnale);
-}
-
-void lascia_temporaneo(const std::filesystem::path& percorso) noexcept {
-  for (posto_temporaneo& p : temporanei)
-    if (p.stato.load() == pronto && percorso.native() == p.percorso) p.stato.store(libero);
-}
 
 // Only targets of the kinds this program writes: the text documents and
 // sources, the binary files, the picture, and a set's journal (itself hidden).
@@ -110,117 +18,26 @@ bool nome_temporaneo(std::string_view nome) {
   return casuali && nostro;
 }
 
+std::filesystem::path percorso_utf8(const std::string& nome) {
+#ifdef _WIN32
+  return std::filesystem::path(std::u8string(nome.begin(), nome.end()));
+#else
+  return std::filesystem::path(nome);
+#endif
+}
+
 void scrivi_file_nuovo(const std::filesystem::path& percorso, std::string_view contenuto) {
   scrivi_file_nuovo(percorso, std::span<const std::string_view>(&contenuto, 1));
-}
-
-void controlla_sostituibile(const std::filesystem::path& p) {
-  struct stat st {};
-  if (::lstat(p.c_str(), &st) != 0) {
-    if (errno == ENOENT) return;
-    throw guasto_file("sostituire", p, errno);
-  }
-  if (S_ISDIR(st.st_mode)) throw guasto_file("sostituire", p, EISDIR);
-  if (!S_ISREG(st.st_mode))
-    throw guasto_esecuzione("impossibile sostituire " + p.string() +
-                            ": non è un file regolare (un collegamento, una FIFO o un dispositivo)");
-  const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return;  // the rename decides
-  int attributi = 0;
-  const bool bloccato = ::ioctl(fd, FS_IOC_GETFLAGS, &attributi) == 0 && (attributi & (FS_IMMUTABLE_FL | FS_APPEND_FL));
-  ::close(fd);
-  if (bloccato) throw guasto_file("sostituire", p, EPERM);
-}
-
-std::filesystem::path scrivi_temporaneo(const std::filesystem::path& percorso,
-                                        std::span<const std::string_view> pezzi) {
-  std::string modello = (percorso.parent_path() / ("." + percorso.filename().string() + ".XXXXXX")).string();
-  // SIGINT and SIGTERM wait while the file is created and noted, so that no
-  // file of ours exists that the handler does not know of.
-  sigset_t segnali, prima;
-  sigemptyset(&segnali);
-  sigaddset(&segnali, SIGINT);
-  sigaddset(&segnali, SIGTERM);
-  ::pthread_sigmask(SIG_BLOCK, &segnali, &prima);
-  const int fd = ::mkostemp(modello.data(), O_CLOEXEC);
-  const int errno_creazione = errno;
-  if (fd >= 0) annota_temporaneo(modello);
-  ::pthread_sigmask(SIG_SETMASK, &prima, nullptr);
-  if (fd < 0) throw guasto_file("creare", percorso, errno_creazione);
-  const std::filesystem::path temporaneo = modello;
-
-  int errno_guasto = 0;
-  std::string operazione;
-  if (::fchmod(fd, permessi_nuovo_file()) != 0) {
-    errno_guasto = errno, operazione = "creare";
-  } else if (!scrivi_tutto(fd, pezzi)) {
-    errno_guasto = errno, operazione = "scrivere";
-  }
-  if (::close(fd) != 0 && errno_guasto == 0) errno_guasto = errno, operazione = "scrivere";
-  if (errno_guasto != 0) {
-    ::unlink(temporaneo.c_str());
-    lascia_temporaneo(temporaneo);
-    throw guasto_file(operazione, percorso, errno_guasto);
-  }
-  return temporaneo;
 }
 
 void scrivi_file_nuovo(const std::filesystem::path& percorso, std::span<const std::string_view> pezzi) {
   controlla_sostituibile(percorso);
   const std::filesystem::path temporaneo = scrivi_temporaneo(percorso, pezzi);
-  if (::rename(temporaneo.c_str(), percorso.c_str()) != 0) {
-    const int errno_guasto = errno;
-    ::unlink(temporaneo.c_str());
-    lascia_temporaneo(temporaneo);
-    throw guasto_file("sostituire", percorso, errno_guasto);
+  try {
+    rinomina_su(temporaneo, percorso);
+  } catch (...) {
+    rimuovi_temporaneo(temporaneo);
+    throw;
   }
   lascia_temporaneo(temporaneo);
-}
-
-std::string leggi_file(const std::filesystem::path& percorso, size_t limite) {
-  const int fd = ::open(percorso.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) throw guasto_file("aprire", percorso, errno);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    const int e = errno;
-    ::close(fd);
-    throw guasto_file("leggere", percorso, e);
-  }
-  if (!S_ISREG(st.st_mode)) {
-    ::close(fd);
-    if (S_ISDIR(st.st_mode)) throw guasto_file("leggere", percorso, EISDIR);
-    throw guasto_esecuzione("impossibile leggere il file " + percorso.string() +
-                            ": non è un file regolare (una FIFO, un dispositivo o un socket)");
-  }
-  auto troppo_grande = [&] {
-    ::close(fd);
-    return guasto_esecuzione("impossibile leggere il file " + percorso.string() + ": supera il limite di " +
-                             std::to_string(limite) + " byte");
-  };
-  if (static_cast<uint64_t>(st.st_size) > limite) throw troppo_grande();
-  std::string dati;
-  dati.resize(static_cast<size_t>(st.st_size));
-  size_t letti = 0;
-  for (;;) {
-    // A file that grows while it is read: on in steps, up to one byte past
-    // the limit, which is enough to tell it is over.
-    if (letti == dati.size()) {
-      if (letti > limite) throw troppo_grande();
-      const size_t spazio = limite - letti;
-      dati.resize(letti + (spazio >= 65536 ? 65536 : spazio + 1));
-    }
-    const ssize_t n = ::read(fd, dati.data() + letti, dati.size() - letti);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int e = errno;
-      ::close(fd);
-      throw guasto_file("leggere", percorso, e);
-    }
-    if (n == 0) break;
-    letti += static_cast<size_t>(n);
-  }
-  if (letti > limite) throw troppo_grande();
-  ::close(fd);
-  dati.resize(letti);
-  return dati;
 }

@@ -15,8 +15,9 @@
 #include <string_view>
 
 // Whether the file at `percorso` may be replaced: it is missing, or a regular
-// file that can be renamed over (not immutable nor append-only). A folder, a
-// FIFO, a device, a link or a locked file throws `guasto_esecuzione`.
+// file that can be renamed over (not immutable nor append-only; on Windows
+// not read-only nor held open by another program). A folder, a FIFO, a
+// device, a link or a locked file throws `guasto_esecuzione`.
 void controlla_sostituibile(const std::filesystem::path& percorso);
 
 // Writes `contenuto` as the whole file at `percorso` in one write, after
@@ -35,12 +36,26 @@ void scrivi_file_nuovo(const std::filesystem::path& percorso, std::span<const st
 std::filesystem::path scrivi_temporaneo(const std::filesystem::path& percorso,
                                         std::span<const std::string_view> pezzi);
 
+// The path that the UTF-8 text `nome` names (a name given on the command
+// line): on Windows decoded into UTF-16, where a plain std::string would be
+// taken byte by byte; elsewhere the same bytes.
+std::filesystem::path percorso_utf8(const std::string& nome);
+
+// Renames the file `da` over `a`, replacing a file there. Throws
+// `guasto_esecuzione` naming `a` and the system's reason.
+void rinomina_su(const std::filesystem::path& da, const std::filesystem::path& a);
+
+// Removes the temporary file `temporaneo`, ignoring a failure, and forgets it
+// (`lascia_temporaneo`).
+void rimuovi_temporaneo(const std::filesystem::path& temporaneo) noexcept;
+
 // Whether `nome` is the name this program gives the temporary file of a
 // target: "." + the target's name + "." + six characters.
 bool nome_temporaneo(std::string_view nome);
 
 // From now on, a temporary file still being written when the process gets
-// SIGINT or SIGTERM is removed, and the process then ends as the signal says.
+// SIGINT or SIGTERM (on Windows: Ctrl+C, Ctrl+Break or its console closing)
+// is removed, and the process then ends as the signal says.
 void pulisci_temporanei_ai_segnali();
 // The temporary file at `percorso` is no longer this process's to remove on a
 // signal: it is complete and named by a journal, or gone.

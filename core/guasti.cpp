@@ -11,7 +11,9 @@ std::string motivo_sistema(int numero_errno) {
     case EPERM: return "permesso negato";
     case EROFS: return "il disco è in sola lettura";
     case ENOSPC: return "spazio esaurito sul disco";
+#ifdef EDQUOT
     case EDQUOT: return "quota del disco superata";
+#endif
     case EISDIR: return "al suo posto c'è una cartella";
     case ENOENT: return "file o cartella inesistente";
     case ENOTDIR: return "un elemento del percorso non è una cartella";

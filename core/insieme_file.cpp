@@ -1,10 +1,5 @@
 #include "core/insieme_file.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <sstream>
 #include <system_error>
 
@@ -29,35 +24,17 @@ std::vector<voce_giornale> leggi_giornale(const fs::path& cartella) {
     const size_t tab = riga.find('\t');
     if (tab == std::string::npos) continue;
     voce_giornale g{riga.substr(0, tab), riga.substr(tab + 1)};
-    // Only names inside the folder: a journal is never a way out of it.
-    if (g.temporaneo.find('/') != std::string::npos || g.destinazione.find('/') != std::string::npos) continue;
+    // Only names inside the folder: a journal is never a way out of it (no
+    // separator of either system, no drive).
+    if (g.temporaneo.find_first_of("/\\:") != std::string::npos ||
+        g.destinazione.find_first_of("/\\:") != std::string::npos)
+      continue;
     v.push_back(std::move(g));
   }
   return v;
 }
 
-void rinomina(const fs::path& da, const fs::path& a) {
-  if (::rename(da.c_str(), a.c_str()) != 0) throw guasto_file("sostituire", a, errno);
-}
-
 }  // namespace
-
-blocco_cartella::blocco_cartella(const fs::path& cartella, const std::function<void()>& in_attesa) {
-  descrittore_ = ::open(cartella.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (descrittore_ < 0) throw guasto_cartella("aprire", cartella, errno);
-  if (::flock(descrittore_, LOCK_EX | LOCK_NB) == 0) return;
-  if (errno == EWOULDBLOCK && in_attesa) in_attesa();
-  while (::flock(descrittore_, LOCK_EX) != 0) {
-    if (errno == EINTR) continue;
-    const int e = errno;
-    ::close(descrittore_);
-    throw guasto_cartella("bloccare", cartella, e);
-  }
-}
-
-blocco_cartella::~blocco_cartella() {
-  if (descrittore_ >= 0) ::close(descrittore_);
-}
 
 void scrivi_insieme(const fs::path& cartella, std::span<const file_insieme> insieme) {
   std::vector<fs::path> temporanei;
@@ -68,12 +45,13 @@ void scrivi_insieme(const fs::path& cartella, std::span<const file_insieme> insi
       temporanei.push_back(scrivi_temporaneo(cartella / f.nome, f.pezzi));
       giornale += temporanei.back().filename().string() + "\t" + f.nome + "\n";
     }
+    // Once more with the new files complete, just before the renames: a
+    // program that opened a target meanwhile (Windows) still leaves the old
+    // set whole.
+    for (const file_insieme& f : insieme) controlla_sostituibile(cartella / f.nome);
     scrivi_file_nuovo(cartella / nome_giornale, giornale);
   } catch (...) {
-    for (const fs::path& t : temporanei) {
-      ::unlink(t.c_str());
-      lascia_temporaneo(t);
-    }
+    for (const fs::path& t : temporanei) rimuovi_temporaneo(t);
     throw;
   }
   // From here the journal names the set: a run killed now is finished by the
@@ -82,7 +60,7 @@ void scrivi_insieme(const fs::path& cartella, std::span<const file_insieme> insi
   std::error_code e;
   for (size_t i = 0; i < insieme.size(); ++i) {
     try {
-      rinomina(temporanei[i], cartella / insieme[i].nome);
+      rinomina_su(temporanei[i], cartella / insieme[i].nome);
     } catch (...) {
       // A target that passed the check and still refuses (the file system
       // changed under the run): the set cannot be finished, by this run or
@@ -98,7 +76,7 @@ void scrivi_insieme(const fs::path& cartella, std::span<const file_insieme> insi
 void ripristina_cartella(const fs::path& cartella) {
   if (insieme_in_sospeso(cartella)) {
     for (const voce_giornale& g : leggi_giornale(cartella)) {
-      if (fs::exists(cartella / g.temporaneo)) rinomina(cartella / g.temporaneo, cartella / g.destinazione);
+      if (fs::exists(cartella / g.temporaneo)) rinomina_su(cartella / g.temporaneo, cartella / g.destinazione);
     }
     fs::remove(cartella / nome_giornale);
   }

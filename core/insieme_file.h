@@ -13,6 +13,7 @@
 // hold the previous set, as after a compiler's.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <span>
@@ -23,8 +24,9 @@
 // The journal of a set being replaced, in the folder of the set.
 inline constexpr const char* nome_giornale = ".crea_scenario_insieme";
 
-// The folder held by this run: a lock on the open folder itself (no lock file
-// is left in it), from construction to destruction. When another run holds it,
+// The folder held by this run, from construction to destruction, with no lock
+// file left in it: a lock on the open folder itself (POSIX), or a mutex named
+// after the folder's full path (Windows; blocco_cartella_*.cpp). When another run holds it,
 // `in_attesa` is called once and the constructor waits for it.
 class blocco_cartella {
  public:
@@ -34,7 +36,8 @@ class blocco_cartella {
   blocco_cartella& operator=(const blocco_cartella&) = delete;
 
  private:
-  int descrittore_ = -1;
+  // The open folder's descriptor (POSIX) or the named mutex's handle (Windows).
+  std::intptr_t maniglia_ = -1;
 };
 
 // One file of a set: its name in the folder and its bytes, as pieces that

@@ -72,7 +72,11 @@ TEST(ScriviDocumento, SostituisceUnFileInteroPiuLungo) {
 }
 
 TEST(ScriviDocumento, ScritturaFallitaLasciaIntattoIlFilePrecedente) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no permission bits for a folder: its read-only attribute does not stop writing";
+#else
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into a read-only folder all the same";
+#endif
   cartella_prova c;
   stato_scenario s;
   s.cartella = c.percorso;

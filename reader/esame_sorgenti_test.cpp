@@ -8,7 +8,7 @@
 
 namespace {
 
-long quanti(const esame_sorgente& e, specie_record s) {
+std::ptrdiff_t quanti(const esame_sorgente& e, specie_record s) {
   return std::count_if(e.record.begin(), e.record.end(), [s](const record_letto& r) { return r.specie == s; });
 }
 

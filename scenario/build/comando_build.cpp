@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 
+#include "core/file_nuovo.h"
 #include "scenario/common/comandi.h"
 #include "scenario/common/costruzione.h"
 #include "scenario/common/rapporto.h"
@@ -26,9 +27,9 @@ struct opzioni_build {
 
 int esegui_build(const opzioni_build& o) {
   richiesta_costruzione r;
-  r.linea = o.linea;
-  r.servizio = o.servizio;
-  r.uscita = o.uscita;
+  r.linea = percorso_utf8(o.linea);
+  r.servizio = percorso_utf8(o.servizio);
+  r.uscita = percorso_utf8(o.uscita);
   r.nome_linea = o.nome_linea;
   r.numero_treno = o.numero_treno;
   r.con_tracciato = !o.senza_tracciato;

@@ -345,7 +345,8 @@ TEST(ComandoBuild, RigaEAccentoSottoIlCampo) {
       << e.errori;
   // The files are written all the same, and the output says so.
   EXPECT_NE(e.errori.find("i file binari sono stati scritti comunque"), std::string::npos);
-  EXPECT_NE(e.uscita.find("scritto: uscita/Corvignasco_Tirlo_2604.dat\n"), std::string::npos);
+  const std::string scritto = (std::filesystem::path("uscita") / "Corvignasco_Tirlo_2604.dat").string();
+  EXPECT_NE(e.uscita.find("scritto: " + scritto + "\n"), std::string::npos) << e.uscita;
   EXPECT_TRUE(fs::exists(p.c.percorso / "uscita" / "Corvignasco_Tirlo_2604.dat"));
 }
 
@@ -384,7 +385,11 @@ TEST(ComandoBuild, GuastiDiEsecuzione) {
       {"sorgente_cartella", {"build", ".", "servizio.txt"}, "cartella"},
       {"uscita_non_cartella", {"build", "linea.txt", "servizio.txt", "-o", "file/sotto"}, "file/sotto"},
       {"uscita_un_file", {"build", "linea.txt", "servizio.txt", "-o", "file"}, "è un file, non una cartella"},
+#ifdef _WIN32
+      {"sorgente_dispositivo", {"build", "NUL", "servizio.txt"}, "non è un file regolare"},
+#else
       {"sorgente_fifo", {"build", "fifo", "servizio.txt"}, "non è un file regolare"},
+#endif
       {"uscita_sulla_sorgente", {"build", "linea.txt", "Corvignasco_Tirlo_2604.sim", "-o", "."}, "sorgenti"},
       {"nome_con_barra", {"build", "linea.txt", "servizio.txt", "--route", "a/b"}, "«a/b» può avere solo"},
       {"nome_con_due_punti", {"build", "linea.txt", "servizio.txt", "--route", "a:b"}, "forma i nomi dei file"},
@@ -396,7 +401,9 @@ TEST(ComandoBuild, GuastiDiEsecuzione) {
       {"opzione_sconosciuta", {"build", "linea.txt", "servizio.txt", "--non-esiste"}, "--non-esiste"},
   };
   scrivi_file_nuovo(p.c.percorso / "Corvignasco_Tirlo_2604.sim", servizio_prova_build);
+#ifndef _WIN32
   ASSERT_EQ(::mkfifo((p.c.percorso / "fifo").c_str(), 0600), 0);  // with no writer: read, it would wait for ever
+#endif
   for (const auto& k : casi) {
     SCOPED_TRACE(k.nome);
     const risposta_comando e = esegui_scenario(p.c.percorso, k.argomenti);

@@ -1,6 +1,6 @@
 #include "scenario/common/colori.h"
 
-#include <unistd.h>
+#include "scenario/common/console.h"
 
 #include <cstdlib>
 
@@ -26,5 +26,5 @@ bool colori_attivi() {
   if (modo != modo_colore::automatico) return modo == modo_colore::sempre;
   const char* no_color = std::getenv("NO_COLOR");
   if (no_color != nullptr && *no_color != '\0') return false;
-  return isatty(2) != 0;
+  return errori_su_terminale_a_colori();
 }

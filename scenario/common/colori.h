@@ -12,7 +12,8 @@ void imposta_colore(modo_colore m);
 // The mode named `auto`, `always` or `never`; false for any other name.
 bool modo_da_nome(std::string_view nome, modo_colore& m);
 
-// In auto, colour when standard error is a terminal and NO_COLOR is unset or empty.
+// In auto, colour when standard error is a terminal (on Windows, a console
+// with its virtual-terminal sequences on) and NO_COLOR is unset or empty.
 bool colori_attivi();
 
 namespace colore {

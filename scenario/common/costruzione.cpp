@@ -53,7 +53,7 @@ void controlla_sovrapposizioni(const richiesta_costruzione& r, const std::vector
 void scrivi_uscite(risultato_costruzione& x, const richiesta_costruzione& r) {
   x.s.cartella = r.uscita;
   const blocco_cartella blocco(r.uscita, [&] {
-    std::fprintf(stderr, "scenario: la cartella %s è in uso da un'altra costruzione: attendo\n", r.uscita.c_str());
+    std::fprintf(stderr, "scenario: la cartella %s è in uso da un'altra costruzione: attendo\n", r.uscita.string().c_str());
   });
   ripristina_cartella(r.uscita);
   for (const std::string& nome : scrivi_file_binari(x.s)) x.scritti.push_back(r.uscita / nome);

@@ -4,4 +4,4 @@
 #include <string>
 
 // The text that `formato` and the arguments make, as snprintf would write it.
-std::string formatta(const char* formato, ...) __attribute__((format(printf, 1, 2)));
+std::string formatta(const char* formato, ...) __attribute__((format(gnu_printf, 1, 2)));

@@ -27,7 +27,7 @@ struct opzioni_example {
 int esegui_example(const opzioni_example& o) {
   stato_scenario s;
   imposta_identita(s);
-  s.cartella = o.uscita;
+  s.cartella = percorso_utf8(o.uscita);
   const std::pair<std::string, tabella_righe> documenti[] = {{nome_descrizione_linea(s), righe_linea()},
                                                              {nome_descrizione_servizio(s), righe_treno()}};
   try {

@@ -27,12 +27,14 @@ TEST(ComandoExample, ScriveLeDueSorgentiESostituisceSoloSeChiesto) {
   EXPECT_EQ(esegui_scenario(c.percorso, {"example", "--force", "-o", "nuova"}).stato, 0);
   EXPECT_EQ(leggi_file(linea), testo_documento(righe_linea()));
 
+#ifndef _WIN32  // Wine has no symbolic links to make
   // A link that leads nowhere is the author's too.
   std::filesystem::remove(servizio);
   std::filesystem::create_symlink("altrove.txt", servizio);
   EXPECT_EQ(esegui_scenario(c.percorso, {"example", "-o", "nuova"}).stato, 2);
   EXPECT_TRUE(std::filesystem::is_symlink(servizio));
   EXPECT_FALSE(std::filesystem::exists(c.percorso / "nuova" / "altrove.txt"));
+#endif
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ std::string elenco(const std::vector<std::string>& voci) {
 int formatta_file(const opzioni_fmt& o, const std::string& nome) {
   std::string testo;
   try {
-    testo = leggi_file(nome, limite_sorgente);
+    testo = leggi_file(percorso_utf8(nome), limite_sorgente);
   } catch (const std::exception& e) {
     std::cerr << "scenario: errore: " << e.what() << '\n';
     return stato_uscita::interrotta;
@@ -66,7 +66,7 @@ int formatta_file(const opzioni_fmt& o, const std::string& nome) {
     return stato_uscita::codice;
   }
   try {
-    scrivi_file_nuovo(nome, nuovo);
+    scrivi_file_nuovo(percorso_utf8(nome), nuovo);
   } catch (const std::exception& e) {
     std::cerr << "scenario: errore: " << e.what() << '\n';
     return stato_uscita::interrotta;

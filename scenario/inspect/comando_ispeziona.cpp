@@ -26,21 +26,22 @@ struct opzioni_inspect {
 };
 
 void da_json_a_file(const opzioni_inspect& o) {
+  const std::filesystem::path documento = percorso_utf8(o.da_json), uscita = percorso_utf8(o.uscita);
   json_scenario j;
   try {
-    j = json_scenario::parse(leggi_file(o.da_json, limite_json));
+    j = json_scenario::parse(leggi_file(documento, limite_json));
   } catch (const json_scenario::parse_error& e) {
     throw guasto_esecuzione(o.da_json + ": JSON non valido: " + e.what());
   }
   const file_scenario f = da_json(j);
   std::error_code e;
-  std::filesystem::create_directories(o.uscita, e);
+  std::filesystem::create_directories(uscita, e);
   for (const std::string& nome : {nome_allineamento_di(f), nome_scenario_di(f), nome_celle_di(f)})
-    if (std::filesystem::equivalent(std::filesystem::path(o.uscita) / nome, o.da_json, e))
+    if (std::filesystem::equivalent(uscita / nome, documento, e))
       throw guasto_esecuzione("il file di uscita " + nome + " è il documento JSON da leggere: non lo sovrascrivo");
-  const blocco_cartella blocco(o.uscita);
-  ripristina_cartella(o.uscita);
-  scrivi_file_scenario_in(o.uscita, f);
+  const blocco_cartella blocco(uscita);
+  ripristina_cartella(uscita);
+  scrivi_file_scenario_in(uscita, f);
 }
 
 int esegui_inspect(const opzioni_inspect& o) {
@@ -52,8 +53,9 @@ int esegui_inspect(const opzioni_inspect& o) {
     }
     if (o.cartella.empty()) throw guasto_esecuzione("manca la cartella dei file (scenario inspect CARTELLA)");
     if (const std::string d = difetto_identita(o.linea, o.treno); !d.empty()) throw guasto_esecuzione(d);
-    if (insieme_in_sospeso(o.cartella)) throw guasto_esecuzione(messaggio_insieme_in_sospeso(o.cartella));
-    const file_scenario f = leggi_file_scenario(o.cartella, o.linea, o.treno);
+    const std::filesystem::path cartella = percorso_utf8(o.cartella);
+    if (insieme_in_sospeso(cartella)) throw guasto_esecuzione(messaggio_insieme_in_sospeso(cartella));
+    const file_scenario f = leggi_file_scenario(cartella, o.linea, o.treno);
     std::cout << (o.json ? testo_json(in_json(f)) : riassunto(f));
     return stato_uscita::riuscita;
   } catch (const std::exception& e) {

@@ -49,10 +49,10 @@ void scrivi_disegno(const opzioni_plot& o, const file_scenario& f, const std::st
     if (!std::cout) throw guasto_esecuzione("impossibile scrivere il disegno sull'uscita standard");
     return;
   }
-  const fs::path uscita = o.uscita;
+  const fs::path uscita = percorso_utf8(o.uscita);
   for (const std::string& nome : {nome_allineamento_di(f), nome_scenario_di(f), nome_celle_di(f)}) {
     std::error_code e;
-    if (fs::equivalent(uscita, fs::path(o.cartella) / nome, e))
+    if (fs::equivalent(uscita, percorso_utf8(o.cartella) / nome, e))
       throw guasto_esecuzione("il file di uscita " + o.uscita + " è uno dei file binari da disegnare: non lo sovrascrivo");
   }
   const fs::path cartella = uscita.has_parent_path() ? uscita.parent_path() : fs::path(".");
@@ -63,8 +63,9 @@ void scrivi_disegno(const opzioni_plot& o, const file_scenario& f, const std::st
 int esegui_plot(const opzioni_plot& o) {
   try {
     if (const std::string d = difetto_identita(o.linea, o.treno); !d.empty()) throw guasto_esecuzione(d);
-    if (insieme_in_sospeso(o.cartella)) throw guasto_esecuzione(messaggio_insieme_in_sospeso(o.cartella));
-    const file_scenario f = leggi_file_scenario(o.cartella, o.linea, o.treno);
+    const fs::path cartella = percorso_utf8(o.cartella);
+    if (insieme_in_sospeso(cartella)) throw guasto_esecuzione(messaggio_insieme_in_sospeso(cartella));
+    const file_scenario f = leggi_file_scenario(cartella, o.linea, o.treno);
     controlla_coordinate(f);
     scrivi_disegno(o, f, disegno_svg(f));
     return stato_uscita::riuscita;

@@ -62,8 +62,10 @@ TEST(ComandoPlot, UsciteEIngressiRifiutati) {
   }();
   const caso casi[] = {
       {"sopra un ingresso", [](const auto&) {}, "g/Corvignasco_Tirlo_2604.sim", "è uno dei file binari"},
+#ifndef _WIN32  // Windows has no FIFO
       {"una FIFO", [](const auto& d) { ASSERT_EQ(::mkfifo((d / "f.svg").c_str(), 0600), 0); }, "f.svg",
        "non è un file regolare"},
+#endif
       {"una cartella", [](const auto& d) { std::filesystem::create_directory(d / "c.svg"); }, "c.svg", "c.svg"},
       {"un insieme in sospeso", [](const auto& d) { scrivi_file_nuovo(d / "g" / nome_giornale, ""); }, "x.svg",
        "interrotta"},

@@ -1,0 +1,198 @@
+// The Windows half of core/file_nuovo.h: handles of the wide API, every file
+// in binary mode (no text-mode translation of CR LF ever happens, since the C
+// runtime is not in the way), replacement with MoveFileExW.
+#include <windows.h>
+
+#include <algorithm>
+#include <mutex>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/errori_windows.h"
+#include "core/file_nuovo.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The temporary files being written, for the console's Ctrl+C and closing:
+// Windows runs that handler in a thread of its own, so a lock is enough. A
+// temporary file is opened with FILE_SHARE_DELETE, so the handler can remove
+// it while it is still being written.
+std::mutex blocco_temporanei;
+std::vector<std::wstring> temporanei;
+
+BOOL WINAPI alla_interruzione(DWORD evento) {
+  if (evento != CTRL_C_EVENT && evento != CTRL_BREAK_EVENT && evento != CTRL_CLOSE_EVENT) return FALSE;
+  const std::lock_guard<std::mutex> g(blocco_temporanei);
+  for (const std::wstring& t : temporanei) ::DeleteFileW(t.c_str());
+  temporanei.clear();
+  return FALSE;  // on to the default handler, which ends the process
+}
+
+// Writes every piece in order; small pieces are gathered into one buffer so
+// that the alignment's thousands of runs do not become as many calls.
+bool scrivi_tutto(HANDLE h, std::span<const std::string_view> pezzi) {
+  auto scrivi = [h](const char* dati, size_t n) {
+    while (n > 0) {
+      const DWORD parte = static_cast<DWORD>(std::min<size_t>(n, DWORD{1} << 30));
+      DWORD scritti = 0;
+      if (!::WriteFile(h, dati, parte, &scritti, nullptr)) return false;
+      dati += scritti;
+      n -= scritti;
+    }
+    return true;
+  };
+  constexpr size_t capienza = size_t{1} << 20;
+  std::string raccolti;
+  for (std::string_view p : pezzi) {
+    if (raccolti.size() + p.size() > capienza) {
+      if (!scrivi(raccolti.data(), raccolti.size())) return false;
+      raccolti.clear();
+    }
+    if (p.size() >= capienza) {
+      if (!scrivi(p.data(), p.size())) return false;
+    } else {
+      raccolti.append(p);
+    }
+  }
+  return scrivi(raccolti.data(), raccolti.size());
+}
+
+std::wstring sei_caratteri() {
+  static constexpr wchar_t cifre[] = L"0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  static std::mt19937_64 caso{std::random_device{}() ^ ::GetCurrentProcessId() ^ ::GetTickCount64()};
+  std::uniform_int_distribution<size_t> d(0, 61);
+  std::wstring s;
+  for (int k = 0; k < 6; ++k) s += cifre[d(caso)];
+  return s;
+}
+
+}  // namespace
+
+void pulisci_temporanei_ai_segnali() { ::SetConsoleCtrlHandler(alla_interruzione, TRUE); }
+
+void lascia_temporaneo(const fs::path& percorso) noexcept {
+  const std::wstring w = percorso_api(percorso);
+  const std::lock_guard<std::mutex> g(blocco_temporanei);
+  std::erase(temporanei, w);
+}
+
+void controlla_sostituibile(const fs::path& p) {
+  const std::wstring w = percorso_api(p);
+  const DWORD attributi = ::GetFileAttributesW(w.c_str());
+  if (attributi == INVALID_FILE_ATTRIBUTES) {
+    const DWORD e = ::GetLastError();
+    if (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND) return;
+    throw guasto_file_windows("sostituire", p, e);
+  }
+  if (attributi & FILE_ATTRIBUTE_REPARSE_POINT)
+    throw guasto_esecuzione("impossibile sostituire " + p.string() +
+                            ": non è un file regolare (un collegamento simbolico o una giunzione)");
+  if (attributi & FILE_ATTRIBUTE_DIRECTORY) throw guasto_file("sostituire", p, EISDIR);
+  if (attributi & FILE_ATTRIBUTE_READONLY)
+    throw guasto_esecuzione("impossibile sostituire il file " + p.string() + ": è in sola lettura");
+  // A program that holds the file open (the simulator with the scenario
+  // loaded) makes the rename over it fail, even when it shares deletion:
+  // opening it for deletion and sharing nothing finds any such holder
+  // before any file of the set is replaced.
+  const HANDLE h = ::CreateFileW(w.c_str(), DELETE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD e = ::GetLastError();
+    if (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND) return;
+    throw guasto_file_windows("sostituire", p, e);
+  }
+  const DWORD tipo = ::GetFileType(h);
+  ::CloseHandle(h);
+  if (tipo != FILE_TYPE_DISK)
+    throw guasto_esecuzione("impossibile sostituire " + p.string() + ": non è un file regolare (un dispositivo)");
+}
+
+fs::path scrivi_temporaneo(const fs::path& percorso, std::span<const std::string_view> pezzi) {
+  const fs::path cartella = percorso.parent_path();
+  const std::wstring inizio = L"." + percorso.filename().native() + L".";
+  fs::path temporaneo;
+  HANDLE h = INVALID_HANDLE_VALUE;
+  DWORD errore_creazione = 0;
+  {
+    // Created and noted under the lock, so that no file of ours exists that
+    // the console handler does not know of.
+    const std::lock_guard<std::mutex> g(blocco_temporanei);
+    for (int tentativo = 0; tentativo < 100 && h == INVALID_HANDLE_VALUE; ++tentativo) {
+      temporaneo = cartella / (inizio + sei_caratteri());
+      const std::wstring w = percorso_api(temporaneo);
+      h = ::CreateFileW(w.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                        FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (h != INVALID_HANDLE_VALUE) {
+        temporanei.push_back(w);
+      } else {
+        errore_creazione = ::GetLastError();
+        if (errore_creazione != ERROR_FILE_EXISTS && errore_creazione != ERROR_ALREADY_EXISTS) break;
+      }
+    }
+  }
+  if (h == INVALID_HANDLE_VALUE) throw guasto_file_windows("creare", percorso, errore_creazione);
+  DWORD errore = 0;
+  if (!scrivi_tutto(h, pezzi)) errore = ::GetLastError();
+  if (!::CloseHandle(h) && errore == 0) errore = ::GetLastError();
+  if (errore != 0) {
+    rimuovi_temporaneo(temporaneo);
+    throw guasto_file_windows("scrivere", percorso, errore);
+  }
+  return temporaneo;
+}
+
+void rinomina_su(const fs::path& da, const fs::path& a) {
+  if (!::MoveFileExW(percorso_api(da).c_str(), percorso_api(a).c_str(), MOVEFILE_REPLACE_EXISTING))
+    throw guasto_file_windows("sostituire", a, ::GetLastError());
+}
+
+void rimuovi_temporaneo(const fs::path& temporaneo) noexcept {
+  ::DeleteFileW(percorso_api(temporaneo).c_str());
+  lascia_temporaneo(temporaneo);
+}
+
+std::string leggi_file(const fs::path& percorso, size_t limite) {
+  const std::wstring w = percorso_api(percorso);
+  const DWORD attributi = ::GetFileAttributesW(w.c_str());
+  if (attributi != INVALID_FILE_ATTRIBUTES && (attributi & FILE_ATTRIBUTE_DIRECTORY))
+    throw guasto_file("leggere", percorso, EISDIR);
+  const HANDLE h = ::CreateFileW(w.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) throw guasto_file_windows("aprire", percorso, ::GetLastError());
+  struct chiudi {
+    HANDLE h;
+    ~chiudi() { ::CloseHandle(h); }
+  } chiusura{h};
+  if (::GetFileType(h) != FILE_TYPE_DISK)
+    throw guasto_esecuzione("impossibile leggere il file " + percorso.string() +
+                            ": non è un file regolare (una pipe o un dispositivo)");
+  auto troppo_grande = [&] {
+    return guasto_esecuzione("impossibile leggere il file " + percorso.string() + ": supera il limite di " +
+                             std::to_string(limite) + " byte");
+  };
+  LARGE_INTEGER dimensione{};
+  if (!::GetFileSizeEx(h, &dimensione)) throw guasto_file_windows("leggere", percorso, ::GetLastError());
+  if (static_cast<uint64_t>(dimensione.QuadPart) > limite) throw troppo_grande();
+  std::string dati(static_cast<size_t>(dimensione.QuadPart), '\0');
+  size_t letti = 0;
+  for (;;) {
+    // A file that grows while it is read: on in steps, up to one byte past
+    // the limit, which is enough to tell it is over.
+    if (letti == dati.size()) {
+      if (letti > limite) throw troppo_grande();
+      const size_t spazio = limite - letti;
+      dati.resize(letti + (spazio >= 65536 ? 65536 : spazio + 1));
+    }
+    DWORD n = 0;
+    const DWORD parte = static_cast<DWORD>(std::min<size_t>(dati.size() - letti, DWORD{1} << 30));
+    if (!::ReadFile(h, dati.data() + letti, parte, &n, nullptr))
+      throw guasto_file_windows("leggere", percorso, ::GetLastError());
+    if (n == 0) break;
+    letti += n;
+  }
+  if (letti > limite) throw troppo_grande();
+  dati.resize(letti);
+  return dati;
+}
