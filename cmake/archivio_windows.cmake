@@ -16,7 +16,7 @@ install(TARGETS scenario RUNTIME DESTINATION .)
 if(TARGET crea_scenario)
   install(TARGETS crea_scenario RUNTIME DESTINATION .)
 endif()
-file(GLOB guida CONFIGURE_DEPENDS doc/*.md doc/*.svg)
+file(GLOB guida CONFIGURE_DEPENDS doc/*.md doc/*.svg doc/*.png)
 install(FILES ${guida} DESTINATION guida)
 install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
 

@@ -88,7 +88,8 @@ mkdir "$confronto/archivio"
 (cd "$confronto/archivio" && cmake -E tar xf "$radice/$archivio")
 cartella=$(echo "$confronto"/archivio/crea-scenario-*-windows-x86_64)
 attesi="LICENSE.txt crea_scenario.exe esempi/Corvignasco_Tirlo_2604-.txt esempi/Corvignasco_Tirlo_linea.txt
-guida/README.md guida/codici.md guida/file_binari.md guida/linea.md guida/servizio.md guida/tracciato.svg scenario.exe"
+guida/README.md guida/anteprima.md guida/anteprima.png guida/codici.md guida/editor.md guida/file_binari.md
+guida/linea.md guida/servizio.md guida/tracciato.svg scenario.exe"
 trovati=$(cd "$cartella" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ')
 [ "$trovati" = "$(echo $attesi) " ] || { echo "l'archivio contiene: $trovati" >&2; exit 1; }
 (

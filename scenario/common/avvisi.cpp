@@ -238,9 +238,10 @@ std::optional<std::string_view> intestazione_vicina(std::string_view campo, bool
   return migliore;
 }
 
-// A field in square brackets that is none of the tool's headers: the loader
-// ignores it as it ignores the headers, so a misspelt one changes nothing but
-// says that the author meant something else.
+// A field in square brackets that is a misspelt header of the tool's: the
+// loader ignores it as it ignores the headers, so it changes nothing but
+// says that the author meant another. A header of the author's own, far from
+// every one of the tool's, is left alone.
 void sezioni_sconosciute(const esame_sorgente& e, bool servizio, std::vector<avviso>& out) {
   for (const campo_ignorato& i : e.ignorati) {
     const size_t a = i.testo.find_first_not_of(' ');
@@ -249,11 +250,12 @@ void sezioni_sconosciute(const esame_sorgente& e, bool servizio, std::vector<avv
     const auto& note = intestazioni(servizio);
     if (std::find(note.begin(), note.end(), minuscolo(t)) != note.end()) continue;
     const auto v = intestazione_vicina(t, servizio);
+    if (!v) continue;
     out.push_back({tipo_avviso::sezione_sconosciuta, i.inizio + a,
                    "«" + testo_visibile(t) + "» non è un'intestazione di sezione della " +
-                       (servizio ? "descrizione del servizio" : "descrizione della linea") +
-                       (v ? ": forse «" + std::string(*v) + "»?" : "") +
-                       " Il lettore la ignora, come ignora le intestazioni: i record che seguono sono letti lo stesso"});
+                       (servizio ? "descrizione del servizio" : "descrizione della linea") + ": forse «" +
+                       std::string(*v) + "»? Il lettore la ignora, come ignora le intestazioni: i record che "
+                       "seguono sono letti lo stesso"});
   }
 }
 

@@ -28,6 +28,8 @@ TEST(Avvisi, NessunoSuSorgentiCorrette) {
   EXPECT_TRUE(della_linea(linea_prova_build, false).empty());
   const std::string linea = cambia(linea_prova_build, "[montagne]\n", "\n------\n[montagne]\npendenza,  9500,   3,\n");
   EXPECT_TRUE(della_linea(linea).empty());
+  // A header of the author's own, far from every one of the tool's.
+  EXPECT_TRUE(del_servizio(cambia(servizio_prova_build, "[segnali]", "[abbattimenti]")).empty());
 }
 
 TEST(Avvisi, UnoPerTipo) {
@@ -72,8 +74,8 @@ TEST(Avvisi, UnoPerTipo) {
        2, 1, "«[genrale]» non è «[generale]»"},
       {"sezione_errata", false, cambia(S, "[segnali]", "[segnli]"), tipo_avviso::sezione_sconosciuta, 16, 1,
        "forse «[segnali]»"},
-      {"sezione_della_linea", true, cambia(L, "[montagne]", "[galerie]"), tipo_avviso::sezione_sconosciuta, 17, 1,
-       "«[galerie]»"},
+      {"sezione_della_linea", true, cambia(L, "[montagne]", "[montange]"), tipo_avviso::sezione_sconosciuta, 17, 1,
+       "forse «[montagne]»"},
       {"segnale_sotto_stazione", false,
        cambia(S, "[stazioni]", "segnale,   14050,   1, 4, 0,  0, 0,    0,  0,0,0, 0\n[stazioni]"),
        tipo_avviso::stazione_su_segnale, 14, 1, "cella 282, dove sta già il segnale della riga 11"},

@@ -57,9 +57,11 @@ inline std::string leggi_tubo(HANDLE h) {
 
 // Runs `scenario` with `argomenti` from the folder `cartella`, with no shell:
 // its outputs come through two pipes (so that nothing of it is left in the
-// folder, and both are complete once the pipes end), its input is NUL.
+// folder, and both are complete once the pipes end), its input is the file
+// `ingresso`, or NUL.
 inline risposta_comando esegui_scenario(const std::filesystem::path& cartella,
-                                        const std::vector<std::string>& argomenti) {
+                                        const std::vector<std::string>& argomenti,
+                                        const std::filesystem::path& ingresso = {}) {
   std::wstring riga = argomento_windows(ESEGUIBILE_SCENARIO);
   for (const std::string& a : argomenti) riga += L" " + argomento_windows(a);
   SECURITY_ATTRIBUTES ereditabile{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -71,7 +73,7 @@ inline risposta_comando esegui_scenario(const std::filesystem::path& cartella,
   STARTUPINFOW avvio{};
   avvio.cb = sizeof avvio;
   avvio.dwFlags = STARTF_USESTDHANDLES;
-  avvio.hStdInput = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &ereditabile,
+  avvio.hStdInput = ::CreateFileW(ingresso.empty() ? L"NUL" : ingresso.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &ereditabile,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   avvio.hStdOutput = uscita_w;
   avvio.hStdError = errori_w;
@@ -96,9 +98,11 @@ inline risposta_comando esegui_scenario(const std::filesystem::path& cartella,
 }
 #else
 // Runs `scenario` with `argomenti` from the folder `cartella`, so that
-// relative names in the arguments are relative to it.
+// relative names in the arguments are relative to it; its input is the file
+// `ingresso`, or none.
 inline risposta_comando esegui_scenario(const std::filesystem::path& cartella,
-                                        const std::vector<std::string>& argomenti) {
+                                        const std::vector<std::string>& argomenti,
+                                        const std::filesystem::path& ingresso = {}) {
   auto tra_apici = [](const std::string& t) {
     std::string q = "'";
     for (const char c : t) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -108,6 +112,7 @@ inline risposta_comando esegui_scenario(const std::filesystem::path& cartella,
   std::string riga = "cd " + tra_apici(cartella.string()) + " && " + tra_apici(ESEGUIBILE_SCENARIO);
   for (const std::string& a : argomenti) riga += " " + tra_apici(a);
   riga += " >" + tra_apici(out.string()) + " 2>" + tra_apici(err.string());
+  if (!ingresso.empty()) riga += " <" + tra_apici(ingresso.string());
   const int r = std::system(riga.c_str());
   risposta_comando e;
   e.stato = WIFEXITED(r) ? WEXITSTATUS(r) : -1;

@@ -164,6 +164,9 @@ TEST(PaginaManuale, LaPaginaNonDescriveSottocomandiNeOpzioniCheNonCiSono) {
       ADD_FAILURE() << "scenario.1 describes \"" << s.titolo << "\", which is not a subcommand";
     const auto c = per_titolo.find(s.titolo);
     if (c == per_titolo.end()) continue;
+    // A build without the preview (Windows) has a serve that takes anything
+    // and says it is missing; the page describes the one of the Linux package.
+    if (c->second->get_allow_extras()) continue;
     for (const std::string& etichetta : opzioni_in_etichette(s)) {
       const CLI::Option* o = c->second->get_option_no_throw(etichetta);
       EXPECT_NE(o, nullptr) << "scenario.1, " << s.titolo << ": " << etichetta << " is not an option";

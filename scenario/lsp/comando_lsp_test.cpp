@@ -2,8 +2,6 @@
 // standard input, its answers read back from its standard output.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -13,6 +11,7 @@
 #include "core/file_nuovo.h"
 #include "documents/documenti.h"
 #include "documents/scrivi_documento.h"
+#include "scenario/common/esegui_prova.h"
 #include "scenario/common/formato_canonico.h"
 #include "scenario/lsp/documenti_aperti.h"
 #include "scenario/lsp/protocollo.h"
@@ -31,14 +30,14 @@ struct uscita_server {
 
 // Runs `scenario lsp` on `ingresso` (bytes as they go on the wire).
 uscita_server esegui_lsp(const fs::path& cartella, const std::string& ingresso) {
-  const fs::path in = cartella / ".ingresso", out = cartella / ".uscita";
+  const fs::path in = cartella / ".ingresso";
   scrivi_file_nuovo(in, ingresso);
-  const std::string riga = "'" + std::string(ESEGUIBILE_SCENARIO) + "' lsp <'" + in.string() + "' >'" + out.string() + "'";
-  const int r = std::system(riga.c_str());
+  const risposta_comando r = esegui_scenario(cartella, {"lsp"}, in);
+  fs::remove(in);
   uscita_server u;
-  u.stato = WIFEXITED(r) ? WEXITSTATUS(r) : -1;
+  u.stato = r.stato;
   lettore_messaggi l;
-  l.aggiungi(leggi_file(out));
+  l.aggiungi(r.uscita);
   for (estratto e = l.prossimo(); e.esito != esito_lettura::incompleto; e = l.prossimo()) {
     if (e.esito == esito_lettura::errore) u.errori += e.errore + "\n";
     else u.messaggi.push_back(json::parse(e.corpo));
