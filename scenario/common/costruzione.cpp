@@ -51,6 +51,7 @@ void controlla_sovrapposizioni(const richiesta_costruzione& r, const std::vector
 // The binary files of the build into the output folder, as one set, with the
 // folder held so that concurrent builds into it follow each other.
 void scrivi_uscite(risultato_costruzione& x, const richiesta_costruzione& r) {
+  if (x.calcolo) x.calcolo->attendi();
   x.s.cartella = r.uscita;
   const blocco_cartella blocco(r.uscita, [&] {
     std::fprintf(stderr, "scenario: la cartella %s è in uso da un'altra costruzione: attendo\n", r.uscita.c_str());
@@ -78,7 +79,9 @@ void compila(risultato_costruzione& x, const richiesta_costruzione& r) {
   if (r.scrivi) prepara(r);
 
   x.avviata = true;
-  compilazione c = compila_in_memoria(x.testo_linea, x.testo_servizio, r.con_tracciato, r.nome_linea, r.numero_treno);
+  if (r.scrivi && r.con_tracciato) x.calcolo = avvia_calcolo_in_disparte();
+  compilazione c = compila_in_memoria(x.testo_linea, x.testo_servizio, r.con_tracciato, r.nome_linea, r.numero_treno,
+                                      x.calcolo.get());
   x.s = std::move(c.s);
   x.fatale = c.fatale;
   if (c.guasto) throw guasto_esecuzione(*c.guasto);

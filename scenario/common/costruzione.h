@@ -5,12 +5,14 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/nomi_file.h"
 #include "core/stato_scenario.h"
+#include "scenario/common/calcolo_in_disparte.h"
 
 struct richiesta_costruzione {
   std::filesystem::path linea;         // the author's line description
@@ -30,6 +32,10 @@ struct risultato_costruzione {
   std::vector<std::filesystem::path> scritti;  // binary files written into the output folder, in order
   std::optional<std::string> fatale;           // the number a fatal check gave to `errore`
   std::optional<std::string> guasto;           // a run-time failure: an unusable name, source or folder, no cells, ...
+  // When the build writes its files and computes the alignment: the thread
+  // that computes it, until `scrivi_costruzione` waits for it. Last, so that
+  // it ends before the slots it fills are given back.
+  std::unique_ptr<calcolo_in_disparte> calcolo;
 };
 
 // Never throws. A failure before the build (a name that cannot form a file
@@ -44,6 +50,9 @@ risultato_costruzione costruisci(const richiesta_costruzione& r);
 // checks the output folder first only when `r.scrivi`, as `costruisci` does);
 // `scrivi_costruzione`, when `r.scrivi` and the build has neither `guasto` nor
 // `fatale`, makes and checks the output folder (again) and writes the files,
-// a failure leaving `guasto` set. Neither throws.
+// a failure leaving `guasto` set. Neither throws. With `r.scrivi` the
+// alignment of `compila_richiesta` may still be being computed by its second
+// thread: nothing but `scrivi_costruzione` reads it (it waits for the thread
+// first), and the diagnostics can be judged meanwhile.
 risultato_costruzione compila_richiesta(const richiesta_costruzione& r);
 void scrivi_costruzione(risultato_costruzione& x, const richiesta_costruzione& r);

@@ -127,20 +127,17 @@ rapporto componi_rapporto(const risultato_costruzione& x, const richiesta_costru
 }
 
 rapporto costruisci_rapporto(const richiesta_costruzione& r, bool rigoroso) {
-  if (!rigoroso) {
-    rapporto p = componi_rapporto(costruisci(r), r);
-    p.prova = !r.scrivi;
-    return p;
-  }
-  // Nothing is made or written before the warnings are known.
-  richiesta_costruzione senza_scrivere = r;
-  senza_scrivere.scrivi = false;
-  risultato_costruzione x = compila_richiesta(senza_scrivere);
+  // The diagnostics are judged before anything is written, while the
+  // alignment may still be being computed (scenario/common/costruzione.h);
+  // with --strict nothing is made or written before the warnings are known.
+  richiesta_costruzione da_compilare = r;
+  if (rigoroso) da_compilare.scrivi = false;
+  risultato_costruzione x = compila_richiesta(da_compilare);
   rapporto p = componi_rapporto(x, r);
   p.prova = !r.scrivi;
-  p.rigoroso = true;
+  p.rigoroso = rigoroso;
   if (p.stato == stato_uscita::interrotta) return p;
-  if (const size_t n = avvisi(p); n > 0) {
+  if (const size_t n = avvisi(p); rigoroso && n > 0) {
     p.avvisi_rigidi = n;
     p.stato = stato_uscita::codice;
     return p;
