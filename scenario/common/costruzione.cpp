@@ -1,10 +1,16 @@
 #include "scenario/common/costruzione.h"
 
+#ifndef _WIN32
+#include <pthread.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <system_error>
+#include <thread>
 
 #include "compaction/memorizza_percorso.h"
 #include "core/file_nuovo.h"
@@ -50,14 +56,18 @@ void controlla_sovrapposizioni(const richiesta_costruzione& r, const std::vector
 
 // The binary files of the build into the output folder, as one set, with the
 // folder held so that concurrent builds into it follow each other.
-void scrivi_uscite(risultato_costruzione& x, const richiesta_costruzione& r) {
+// `x.s.cartella` must be `r.uscita` already.
+void scrivi_uscite(const risultato_costruzione& x, const richiesta_costruzione& r, std::vector<fs::path>& scritti) {
   if (x.calcolo) x.calcolo->attendi();
-  x.s.cartella = r.uscita;
   const blocco_cartella blocco(r.uscita, [&] {
     std::fprintf(stderr, "scenario: la cartella %s è in uso da un'altra costruzione: attendo\n", r.uscita.c_str());
   });
   ripristina_cartella(r.uscita);
-  for (const std::string& nome : scrivi_file_binari(x.s)) x.scritti.push_back(r.uscita / nome);
+  for (const std::string& nome : scrivi_file_binari(x.s)) scritti.push_back(r.uscita / nome);
+}
+
+bool da_scrivere(const risultato_costruzione& x, const richiesta_costruzione& r) {
+  return r.scrivi && x.avviata && !x.guasto && !x.fatale;
 }
 
 // The output folder made, and no output file one of the sources.
@@ -68,6 +78,18 @@ void prepara(const richiesta_costruzione& r) {
   const std::vector<std::string> nomi = nomi_uscita(s, r.con_tracciato);
   prepara_uscita(r.uscita);
   controlla_sovrapposizioni(r, nomi);
+}
+
+// The files of `x` into the output folder, what was written into `scritti`,
+// a failure into `guasto`.
+void scrivi_in(const risultato_costruzione& x, const richiesta_costruzione& r, std::vector<fs::path>& scritti,
+               std::optional<std::string>& guasto) noexcept {
+  try {
+    prepara(r);
+    scrivi_uscite(x, r, scritti);
+  } catch (const std::exception& e) {
+    guasto = e.what();
+  }
 }
 
 void compila(risultato_costruzione& x, const richiesta_costruzione& r) {
@@ -100,13 +122,50 @@ risultato_costruzione compila_richiesta(const richiesta_costruzione& r) {
 }
 
 void scrivi_costruzione(risultato_costruzione& x, const richiesta_costruzione& r) {
-  if (!r.scrivi || !x.avviata || x.guasto || x.fatale) return;
+  if (!da_scrivere(x, r)) return;
+  x.s.cartella = r.uscita;
+  scrivi_in(x, r, x.scritti, x.guasto);
+}
+
+void scrivi_costruzione_mentre(risultato_costruzione& x, const richiesta_costruzione& r,
+                               const std::function<void()>& intanto) {
+  if (!da_scrivere(x, r)) return intanto();
+  x.s.cartella = r.uscita;
+  std::vector<fs::path> scritti;
+  std::optional<std::string> guasto;
+#ifndef _WIN32
+  // Held back here before the thread starts, which gives itself back the
+  // mask of before: a signal then finds the thread that notes the files.
+  sigset_t segnali, prima;
+  sigemptyset(&segnali);
+  sigaddset(&segnali, SIGINT);
+  sigaddset(&segnali, SIGTERM);
+  ::pthread_sigmask(SIG_BLOCK, &segnali, &prima);
+  auto ridai_segnali = [&] { ::pthread_sigmask(SIG_SETMASK, &prima, nullptr); };
+#else
+  auto ridai_segnali = [] {};
+#endif
+  std::thread filo;
   try {
-    prepara(r);
-    scrivi_uscite(x, r);
-  } catch (const std::exception& e) {
-    x.guasto = e.what();
+    filo = std::thread([&] {
+      ridai_segnali();
+      scrivi_in(x, r, scritti, guasto);
+    });
+  } catch (const std::system_error&) {
+    ridai_segnali();
+    scrivi_in(x, r, scritti, guasto);
   }
+  try {
+    intanto();
+  } catch (...) {
+    if (filo.joinable()) filo.join();
+    ridai_segnali();
+    throw;
+  }
+  if (filo.joinable()) filo.join();
+  ridai_segnali();
+  x.scritti = std::move(scritti);
+  if (guasto) x.guasto = std::move(guasto);
 }
 
 risultato_costruzione costruisci(const richiesta_costruzione& r) {
