@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,14 +65,11 @@ double mediana(std::vector<double> v) {
 double mb_kib(int64_t kib) { return static_cast<double>(kib) * 1024 / 1e6; }
 double ms_ns(int64_t ns) { return static_cast<double>(ns) / 1e6; }
 
-// Runs `misura_una` `ripetizioni` times and keeps the median of each figure.
-template <typename Misura>
-mediane mediane_di(int ripetizioni, Misura misura_una) {
+// The median of each figure over the runs.
+mediane mediane_di(const std::vector<misura_processo>& misure) {
   std::vector<double> t, c, r;
-  for (int i = 0; i < ripetizioni; ++i) {
-    const misura_processo m = misura_una(i);
+  for (const misura_processo& m : misure)
     t.push_back(ms_ns(m.tempo_ns)), c.push_back(ms_ns(m.cpu_ns)), r.push_back(mb_kib(m.rss_kib));
-  }
   return {mediana(t), mediana(c), mediana(r)};
 }
 
@@ -119,65 +117,68 @@ std::vector<std::string> argomenti_base(const fs::path& da, const fs::path& a, c
   return v;
 }
 
+// One case: its folder, the two commands it alternates, the runs so far.
+struct caso_banco {
+  std::unique_ptr<cartella_temporanea> cartella;
+  std::vector<std::string> costruzione;  // the measured command
+  std::vector<std::string> base;         // its baseline
+  fs::path dove;                         // where both run
+  risultato r;
+  std::vector<misura_processo> costruzioni, basi;
+
+  // One build and one baseline, in turn.
+  void esegui() {
+    costruzioni.push_back(esegui_misurato(costruzione, dove));
+    basi.push_back(base_senza_lettura(esegui_misurato(base, dove)));
+  }
+  void concludi() {
+    r.costruzione = mediane_di(costruzioni);
+    r.base = mediane_di(basi);
+  }
+};
+
 // `scenario build` of one case: the sources in sorgenti/, the files into
 // uscita/, their first build (not counted) kept in riferimento/ for the
-// baseline; then build and baseline in turn.
-risultato misura_build(int32_t caso, int ripetizioni) {
-  const cartella_temporanea c("banco");
-  const fs::path sorgenti = c.percorso / "sorgenti", uscita = c.percorso / "uscita",
-                 riferimento = c.percorso / "riferimento";
+// baseline.
+caso_banco prepara_build(int32_t caso) {
+  caso_banco b;
+  b.cartella = std::make_unique<cartella_temporanea>("banco");
+  b.dove = b.cartella->percorso;
+  const fs::path sorgenti = b.dove / "sorgenti", uscita = b.dove / "uscita", riferimento = b.dove / "riferimento";
   for (const fs::path& p : {sorgenti, uscita, riferimento}) fs::create_directory(p);
   const stato_scenario s = identita_in(sorgenti);
   if (caso == caso_incorporato)
     scrivi_documenti(s);
   else
     scrivi_sorgenti_generate(s, caso);
-  const std::vector<std::string> build = {ESEGUIBILE_SCENARIO,
-                                          "build",
-                                          (sorgenti / nome_descrizione_linea(s)).string(),
-                                          (sorgenti / nome_descrizione_servizio(s)).string(),
-                                          "-o",
-                                          uscita.string()};
-  risultato r;
-  r.caso = caso;
-  r.km = caso == caso_incorporato ? 103.0 : caso / 1000.0;
-  esegui_misurato(build, c.percorso);
-  tieni_riferimento(uscita, riferimento, nomi_binari(s), r);
-  const std::vector<std::string> base = argomenti_base(riferimento, uscita, {}, nomi_binari(s));
-  std::vector<misura_processo> basi;
-  r.costruzione = mediane_di(ripetizioni, [&](int) {
-    const misura_processo m = esegui_misurato(build, c.percorso);
-    basi.push_back(base_senza_lettura(esegui_misurato(base, c.percorso)));
-    return m;
-  });
-  r.base = mediane_di(ripetizioni, [&](int i) { return basi[static_cast<size_t>(i)]; });
-  return r;
+  b.costruzione = {ESEGUIBILE_SCENARIO, "build", (sorgenti / nome_descrizione_linea(s)).string(),
+                   (sorgenti / nome_descrizione_servizio(s)).string(), "-o", uscita.string()};
+  b.r.caso = caso;
+  b.r.km = caso == caso_incorporato ? 103.0 : caso / 1000.0;
+  esegui_misurato(b.costruzione, b.dove);
+  tieni_riferimento(uscita, riferimento, nomi_binari(s), b.r);
+  b.base = argomenti_base(riferimento, uscita, {}, nomi_binari(s));
+  return b;
 }
 
 // The windowed tool, without a display, from a copy of it in strumento/ (it
 // writes beside its executable); the baseline writes its five documents and
 // its three binary files.
-risultato misura_strumento(int ripetizioni) {
-  const cartella_temporanea c("banco");
-  const fs::path strumento = c.percorso / "strumento", riferimento = c.percorso / "riferimento";
+caso_banco prepara_strumento(const char* eseguibile) {
+  caso_banco b;
+  b.cartella = std::make_unique<cartella_temporanea>("banco");
+  const fs::path strumento = b.cartella->percorso / "strumento", riferimento = b.cartella->percorso / "riferimento";
   for (const fs::path& p : {strumento, riferimento}) fs::create_directory(p);
-  fs::copy_file(ESEGUIBILE_STRUMENTO, strumento / "crea_scenario");
-  const std::vector<std::string> avvio = {(strumento / "crea_scenario").string()};
-  risultato r;
-  r.km = 103.0;
-  esegui_misurato(avvio, strumento);
+  fs::copy_file(eseguibile, strumento / "crea_scenario");
+  b.dove = strumento;
+  b.costruzione = {(strumento / "crea_scenario").string()};
+  b.r.km = 103.0;
+  esegui_misurato(b.costruzione, b.dove);
   const stato_scenario s = identita_in(riferimento);
   scrivi_documenti(s);
-  tieni_riferimento(strumento, riferimento, nomi_binari(s), r);
-  const std::vector<std::string> base = argomenti_base(riferimento, strumento, nomi_documenti(s), nomi_binari(s));
-  std::vector<misura_processo> basi;
-  r.costruzione = mediane_di(ripetizioni, [&](int) {
-    const misura_processo m = esegui_misurato(avvio, strumento);
-    basi.push_back(base_senza_lettura(esegui_misurato(base, strumento)));
-    return m;
-  });
-  r.base = mediane_di(ripetizioni, [&](int i) { return basi[static_cast<size_t>(i)]; });
-  return r;
+  tieni_riferimento(strumento, riferimento, nomi_binari(s), b.r);
+  b.base = argomenti_base(riferimento, strumento, nomi_documenti(s), nomi_binari(s));
+  return b;
 }
 
 const char* nome(const risultato& r) { return r.caso == caso_incorporato ? "incorporato" : "generato"; }
@@ -195,15 +196,18 @@ void stampa(const std::vector<risultato>& rr, const risultato* strumento, double
                 r.costruzione.tempo_ms / r.base.tempo_ms, r.costruzione.cpu_ms, r.base.cpu_ms,
                 r.costruzione.rss_mb, r.base.rss_mb, r.costruzione.rss_mb / limite);
   }
-  std::printf("\n%-14s %12s %10s %14s %10s\n", "tratto", "build ms/km", "rapporto", "RSS KB/km", "rapporto");
+  std::printf("\n%-14s %12s %9s %10s %9s %10s %9s\n", "tratto", "build ms/km", "rapporto", "CPU ms/km", "rapporto",
+              "RSS KB/km", "rapporto");
+  // The cost of each further kilometre, from one length to the next, and
+  // its ratio to the cost from 125 to 250 km.
+  auto per_km = [&](size_t i, double mediane::*campo) {
+    return (rr[i].costruzione.*campo - rr[i - 1].costruzione.*campo) / (rr[i].km - rr[i - 1].km);
+  };
   for (size_t i = 2; i < rr.size(); ++i) {
-    const risultato &a = rr[i - 1], &b = rr[i];
-    const double dk = b.km - a.km;
-    const double t = (b.costruzione.tempo_ms - a.costruzione.tempo_ms) / dk;
-    const double m = (b.costruzione.rss_mb - a.costruzione.rss_mb) * 1e3 / dk;
-    const double t0 = (rr[2].costruzione.tempo_ms - rr[1].costruzione.tempo_ms) / (rr[2].km - rr[1].km);
-    const double m0 = (rr[2].costruzione.rss_mb - rr[1].costruzione.rss_mb) * 1e3 / (rr[2].km - rr[1].km);
-    std::printf("%4.0f -> %4.0f km %12.4f %10.2f %14.2f %10.2f\n", a.km, b.km, t, t / t0, m, m / m0);
+    const double t = per_km(i, &mediane::tempo_ms), c = per_km(i, &mediane::cpu_ms), m = per_km(i, &mediane::rss_mb);
+    std::printf("%4.0f -> %4.0f km %12.4f %9.2f %10.4f %9.2f %10.2f %9.2f\n", rr[i - 1].km, rr[i].km, t,
+                t / per_km(2, &mediane::tempo_ms), c, c / per_km(2, &mediane::cpu_ms), m * 1e3,
+                m / per_km(2, &mediane::rss_mb));
   }
   if (strumento != nullptr) {
     const risultato& r = *strumento;
@@ -245,17 +249,23 @@ int main(int argc, char** argv) {
   try {
     const int ripetizioni = argc == 2 ? std::max(1, std::atoi(argv[1])) : 15;
     const cartella_temporanea c("banco");
-    const double proprio_mb =
-        mediane_di(ripetizioni, [&](int) { return esegui_misurato({ESEGUIBILE_SCENARIO, "--version"}, c.percorso); })
-            .rss_mb;
-    std::vector<risultato> rr;
-    for (const int32_t caso : casi) rr.push_back(misura_build(caso, ripetizioni));
+    std::vector<misura_processo> proprio;
+    std::vector<caso_banco> prove;
+    for (const int32_t caso : casi) prove.push_back(prepara_build(caso));
 #ifdef ESEGUIBILE_STRUMENTO
-    const risultato strumento = misura_strumento(ripetizioni);
-    stampa(rr, &strumento, proprio_mb, ripetizioni);
-#else
-    stampa(rr, nullptr, proprio_mb, ripetizioni);
+    prove.push_back(prepara_strumento(ESEGUIBILE_STRUMENTO));
 #endif
+    // Round after round, every case once in each, so that a change in the
+    // load of the machine falls on all of them alike.
+    for (int i = 0; i < ripetizioni; ++i) {
+      proprio.push_back(esegui_misurato({ESEGUIBILE_SCENARIO, "--version"}, c.percorso));
+      for (caso_banco& p : prove) p.esegui();
+    }
+    for (caso_banco& p : prove) p.concludi();
+    const double proprio_mb = mediane_di(proprio).rss_mb;
+    std::vector<risultato> rr;
+    for (size_t i = 0; i < casi.size(); ++i) rr.push_back(prove[i].r);
+    stampa(rr, prove.size() > casi.size() ? &prove.back().r : nullptr, proprio_mb, ripetizioni);
     return verdetti(rr, proprio_mb) ? 0 : 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "banco: %s\n", e.what());
