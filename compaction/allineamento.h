@@ -5,6 +5,7 @@
 // fixed, since the alignment file carries their exact bits.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/stato_scenario.h"
@@ -41,6 +42,10 @@ void calcola_tratto(const tratto_tracciato& r);
 struct calcolo_tracciato {
   virtual ~calcolo_tracciato() = default;
   virtual void calcola(const tratto_tracciato& r) = 0;
+  // The `byte` bytes of slots of a new alignment, from `posti`, whose pages
+  // come as they are first written (`tracciato_metri(l, false)`); the runs
+  // given later fill them. By default nothing is done with them.
+  virtual void posti_nuovi(char* /*posti*/, size_t /*byte*/) {}
 };
 
 // A curve at `posizione` of `lunghezza` metres: straight steps while the metre

@@ -55,7 +55,9 @@ void dimensiona(stato_scenario& s, const variabili_caricamento& v, int32_t lungh
   s.ultima_cella = ultima_cella_di(s.ultimo_metro);
   s.celle.assign(static_cast<size_t>(s.ultima_cella) + 1, cella{});
   // Runs computed by another thread take their pages there, as they fill them.
-  if (s.scrivi_tracciato != 0) s.tracciato.emplace(s.ultimo_metro, v.calcolo == nullptr);
+  if (s.scrivi_tracciato == 0) return;
+  s.tracciato.emplace(s.ultimo_metro, v.calcolo == nullptr);
+  if (v.calcolo) v.calcolo->posti_nuovi(s.tracciato->posti.data(), s.tracciato->posti.size());
 }
 
 // A negative route length is refused like an overlong one (code 1): it would

@@ -46,6 +46,15 @@ char* mappa(size_t n, bool presente) {
 
 }  // namespace
 
+void rendi_presenti([[maybe_unused]] char* inizio, [[maybe_unused]] size_t byte) {
+#ifdef __linux__
+  // From the page that holds `inizio`: the system takes whole pages.
+  const auto primo = reinterpret_cast<uintptr_t>(inizio) / pagina * pagina;
+  const auto fine = reinterpret_cast<uintptr_t>(inizio) + byte;
+  ::madvise(reinterpret_cast<void*>(primo), fine - primo, MADV_POPULATE_WRITE);
+#endif
+}
+
 blocco_azzerato::blocco_azzerato(size_t n, [[maybe_unused]] bool presente) : dimensione_(n) {
   if (n == 0) return;
 #ifdef __linux__

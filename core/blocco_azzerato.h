@@ -10,6 +10,11 @@
 
 #include <cstddef>
 
+// Makes the pages of the `byte` bytes from `inizio`, part of a block above,
+// present now where the system can (Linux), so that writing them later costs
+// no fault; elsewhere it does nothing. The bytes are left as they are.
+void rendi_presenti(char* inizio, size_t byte);
+
 struct blocco_azzerato {
   blocco_azzerato() = default;
   // `n` zero bytes; throws std::bad_alloc when the system has no room. With

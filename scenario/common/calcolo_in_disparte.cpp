@@ -2,10 +2,15 @@
 
 #include <system_error>
 
+#include "core/blocco_azzerato.h"
+
 namespace {
 
 // Metres of a batch: a few tenths of a millisecond of work for the thread.
 constexpr int64_t metri_per_lotto = 1 << 16;
+
+// Slots below this size are not worth a third thread.
+constexpr size_t byte_minimi_in_disparte = size_t{4} << 20;
 
 }  // namespace
 
@@ -30,7 +35,21 @@ void calcolo_in_disparte::consegna(bool ultima) {
   metri_lotto_ = 0;
 }
 
+void calcolo_in_disparte::posti_nuovi(char* posti, size_t byte) {
+  if (byte < byte_minimi_in_disparte || filo_pagine_.joinable()) return;
+  const size_t colonna = byte / 2;
+  try {
+    filo_pagine_ = std::thread([posti, colonna] {
+      rendi_presenti(posti + colonna / 2, colonna - colonna / 2);
+      rendi_presenti(posti + colonna + colonna / 2, colonna - colonna / 2);
+    });
+  } catch (const std::system_error&) {
+    // The second thread takes those pages too.
+  }
+}
+
 void calcolo_in_disparte::attendi() {
+  if (filo_pagine_.joinable()) filo_pagine_.join();
   if (!filo_.joinable()) return;
   consegna(true);
   filo_.join();

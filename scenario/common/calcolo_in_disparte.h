@@ -28,6 +28,10 @@ class calcolo_in_disparte : public calcolo_tracciato {
   // thousands of metres, so that neither thread waits on the other for each
   // of the thousands of runs of a long route.
   void calcola(const tratto_tracciato& r) override;
+  // A third thread makes present the pages of the second half of each
+  // column, which the runs reach last, while the second thread computes the
+  // first half, taking its pages as it goes.
+  void posti_nuovi(char* posti, size_t byte) override;
   // Returns once every run given is computed and the thread has ended: the
   // slots may then be read. No run may be given after it.
   void attendi();
@@ -43,6 +47,7 @@ class calcolo_in_disparte : public calcolo_tracciato {
   std::vector<tratto_tracciato> lotto_;  // the loader's runs not yet handed over
   int64_t metri_lotto_ = 0;
   std::thread filo_;
+  std::thread filo_pagine_;
 };
 
 // A computation in a second thread, or none (the runs then computed at once)
