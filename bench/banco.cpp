@@ -5,7 +5,7 @@
 // windowed tool without its window next to the write of its eight files.
 // Usage:
 //
-//   banco [ripetizioni]    median of `ripetizioni` runs of each step (15)
+//   banco [ripetizioni]    median of `ripetizioni` rounds, each case once a round (15)
 //
 // Exit status: 0 when the targets are met (time and memory on the longest
 // route, linear growth), 1 when one is missed, 2 when a step fails.
