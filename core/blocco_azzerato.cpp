@@ -6,14 +6,27 @@
 #include <new>
 #include <utility>
 
-#ifdef __linux__
+#if defined(__linux__)
 #include <sys/mman.h>
 #include <unistd.h>
 #endif
 
+// Under AddressSanitizer every block comes from calloc, so that a read or a
+// write past its end is caught.
+#if defined(__SANITIZE_ADDRESS__)
+#define BLOCCO_DA_CALLOC 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BLOCCO_DA_CALLOC 1
+#endif
+#endif
+#if defined(__linux__) && !defined(BLOCCO_DA_CALLOC)
+#define BLOCCO_MAPPATO 1
+#endif
+
 namespace {
 
-#ifdef __linux__
+#ifdef BLOCCO_MAPPATO
 // Blocks from this size up are mapped; below it calloc serves them from the heap.
 constexpr size_t soglia_mappa = size_t{1} << 20;
 constexpr size_t pagina = 4096;
@@ -47,7 +60,7 @@ char* mappa(size_t n, bool presente) {
 }  // namespace
 
 void rendi_presenti([[maybe_unused]] char* inizio, [[maybe_unused]] size_t byte) {
-#ifdef __linux__
+#ifdef BLOCCO_MAPPATO
   // From the page that holds `inizio`: the system takes whole pages.
   const auto primo = reinterpret_cast<uintptr_t>(inizio) / pagina * pagina;
   const auto fine = reinterpret_cast<uintptr_t>(inizio) + byte;
@@ -57,7 +70,7 @@ void rendi_presenti([[maybe_unused]] char* inizio, [[maybe_unused]] size_t byte)
 
 blocco_azzerato::blocco_azzerato(size_t n, [[maybe_unused]] bool presente) : dimensione_(n) {
   if (n == 0) return;
-#ifdef __linux__
+#ifdef BLOCCO_MAPPATO
   if (n >= soglia_mappa) {
     dati_ = mappa(n, presente);
     mappato_ = dati_ != nullptr;
@@ -68,7 +81,7 @@ blocco_azzerato::blocco_azzerato(size_t n, [[maybe_unused]] bool presente) : dim
 }
 
 blocco_azzerato::~blocco_azzerato() {
-#ifdef __linux__
+#ifdef BLOCCO_MAPPATO
   if (mappato_) {
     ::munmap(dati_, arrotonda_su(dimensione_, pagina));
     return;

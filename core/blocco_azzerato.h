@@ -4,8 +4,9 @@
 // writes metre by metre; taken page by page as it is first written, it would
 // cost one page fault every 4096 bytes. On Linux a large block is mapped in
 // huge pages where the system gives them (one fault every two megabytes), and
-// by default with every page already present; elsewhere, and for small
-// blocks, it comes from calloc, which leaves the zeroing to the system too.
+// by default with every page already present; elsewhere, for small blocks
+// and under AddressSanitizer (which then sees every byte past the end), it
+// comes from calloc, which leaves the zeroing to the system too.
 #pragma once
 
 #include <cstddef>
