@@ -16,7 +16,11 @@ constexpr size_t byte_minimi_in_disparte = size_t{4} << 20;
 
 calcolo_in_disparte::calcolo_in_disparte() : filo_([this] { lavora(); }) {}
 
-calcolo_in_disparte::~calcolo_in_disparte() { attendi(); }
+calcolo_in_disparte::~calcolo_in_disparte() {
+  attendi();
+  if (filo_.joinable()) filo_.join();
+  if (filo_pagine_.joinable()) filo_pagine_.join();
+}
 
 void calcolo_in_disparte::calcola(const tratto_tracciato& r) {
   lotto_.push_back(r);
@@ -27,11 +31,11 @@ void calcolo_in_disparte::calcola(const tratto_tracciato& r) {
 void calcolo_in_disparte::consegna(bool ultima) {
   {
     const std::lock_guard<std::mutex> l(guardia_);
-    coda_.insert(coda_.end(), lotto_.begin(), lotto_.end());
+    if (!lotto_.empty()) coda_.push_back(std::move(lotto_));
     chiuso_ = chiuso_ || ultima;
   }
-  segnale_.notify_one();
-  lotto_.clear();
+  segnale_.notify_all();
+  lotto_.clear();  // moved from, or empty
   metri_lotto_ = 0;
 }
 
@@ -48,22 +52,37 @@ void calcolo_in_disparte::posti_nuovi(char* posti, size_t byte) {
   }
 }
 
+// The next batch, when no other thread is computing one: each run reads the
+// last two metres of the one before, which the lock hands over.
+bool calcolo_in_disparte::prendi_e_calcola(std::unique_lock<std::mutex>& l) {
+  if (coda_.empty() || in_calcolo_) return false;
+  const std::vector<tratto_tracciato> lotto = std::move(coda_.front());
+  coda_.pop_front();
+  in_calcolo_ = true;
+  l.unlock();
+  for (const tratto_tracciato& r : lotto) calcola_tratto(r);
+  l.lock();
+  in_calcolo_ = false;
+  segnale_.notify_all();
+  return true;
+}
+
 void calcolo_in_disparte::attendi() {
-  if (filo_pagine_.joinable()) filo_pagine_.join();
-  if (!filo_.joinable()) return;
   consegna(true);
-  filo_.join();
+  std::unique_lock<std::mutex> l(guardia_);
+  for (;;) {
+    if (prendi_e_calcola(l)) continue;
+    if (coda_.empty() && !in_calcolo_) return;
+    segnale_.wait(l);
+  }
 }
 
 void calcolo_in_disparte::lavora() {
+  std::unique_lock<std::mutex> l(guardia_);
   for (;;) {
-    std::unique_lock<std::mutex> l(guardia_);
-    segnale_.wait(l, [this] { return !coda_.empty() || chiuso_; });
-    if (coda_.empty()) return;
-    const tratto_tracciato r = coda_.front();
-    coda_.pop_front();
-    l.unlock();
-    calcola_tratto(r);
+    if (prendi_e_calcola(l)) continue;
+    if (chiuso_ && coda_.empty()) return;
+    segnale_.wait(l);
   }
 }
 

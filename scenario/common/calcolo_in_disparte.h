@@ -1,8 +1,8 @@
 // The runs of the alignment computed by a second thread while `scenario build`
-// goes on with the rest of the build: the service description, the
-// consistency pass, the codes and the diagnostics. The alignment is a strict
-// recurrence, so one thread computes every run, in the loader's order; what
-// runs beside it is the rest of the work. The windowed tool, the other
+// goes on with the rest of the load: the line description past the curves,
+// the service description, the consistency pass and the codes. The alignment
+// is a strict recurrence, so one thread at a time computes the runs, in the
+// loader's order; what runs beside it is the rest of the work. The windowed tool, the other
 // subcommands and the tests compute the runs at once, in one thread.
 #pragma once
 
@@ -19,7 +19,7 @@ class calcolo_in_disparte : public calcolo_tracciato {
  public:
   // Starts the thread; throws std::system_error when the system cannot.
   calcolo_in_disparte();
-  // Waits for the runs given.
+  // Computes the runs given and waits for the threads.
   ~calcolo_in_disparte() override;
   calcolo_in_disparte(const calcolo_in_disparte&) = delete;
   calcolo_in_disparte& operator=(const calcolo_in_disparte&) = delete;
@@ -32,18 +32,22 @@ class calcolo_in_disparte : public calcolo_tracciato {
   // column, which the runs reach last, while the second thread computes the
   // first half, taking its pages as it goes.
   void posti_nuovi(char* posti, size_t byte) override;
-  // Returns once every run given is computed and the thread has ended: the
-  // slots may then be read. No run may be given after it.
+  // Returns once every run given is computed: the slots may then be read.
+  // The calling thread computes, in their order, the runs that the second
+  // thread has not taken yet, so that a second thread that the system has
+  // not yet given a processor delays nothing. No run may be given after it.
   void attendi();
 
  private:
   void lavora();
   void consegna(bool ultima);
+  bool prendi_e_calcola(std::unique_lock<std::mutex>& l);
 
   std::mutex guardia_;
   std::condition_variable segnale_;
-  std::deque<tratto_tracciato> coda_;
+  std::deque<std::vector<tratto_tracciato>> coda_;  // batches handed over, not yet taken
   bool chiuso_ = false;
+  bool in_calcolo_ = false;  // a thread is computing the batch it took: one at a time, in order
   std::vector<tratto_tracciato> lotto_;  // the loader's runs not yet handed over
   int64_t metri_lotto_ = 0;
   std::thread filo_;

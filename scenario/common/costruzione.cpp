@@ -104,6 +104,8 @@ void compila(risultato_costruzione& x, const richiesta_costruzione& r) {
   if (r.scrivi && r.con_tracciato) x.calcolo = avvia_calcolo_in_disparte();
   compilazione c = compila_in_memoria(x.testo_linea, x.testo_servizio, r.con_tracciato, r.nome_linea, r.numero_treno,
                                       x.calcolo.get());
+  // The runs that the second thread has not taken yet are computed here.
+  if (x.calcolo) x.calcolo->attendi();
   x.s = std::move(c.s);
   x.fatale = c.fatale;
   if (c.guasto) throw guasto_esecuzione(*c.guasto);

@@ -33,9 +33,9 @@ struct risultato_costruzione {
   std::vector<std::filesystem::path> scritti;  // binary files written into the output folder, in order
   std::optional<std::string> fatale;           // the number a fatal check gave to `errore`
   std::optional<std::string> guasto;           // a run-time failure: an unusable name, source or folder, no cells, ...
-  // When the build writes its files and computes the alignment: the thread
-  // that computes it, until `scrivi_costruzione` waits for it. Last, so that
-  // it ends before the slots it fills are given back.
+  // When the build writes its files and computes the alignment: the threads
+  // that computed it with the loader's. Last, so that they end before the
+  // slots they filled are given back.
   std::unique_ptr<calcolo_in_disparte> calcolo;
 };
 
@@ -52,17 +52,16 @@ risultato_costruzione costruisci(const richiesta_costruzione& r);
 // `scrivi_costruzione`, when `r.scrivi` and the build has neither `guasto` nor
 // `fatale`, makes and checks the output folder (again) and writes the files,
 // a failure leaving `guasto` set. Neither throws. With `r.scrivi` the
-// alignment of `compila_richiesta` may still be being computed by its second
-// thread: nothing but `scrivi_costruzione` reads it (it waits for the thread
-// first), and the diagnostics can be judged meanwhile.
+// alignment is computed by a second thread while the loader goes on, and
+// complete when `compila_richiesta` returns.
 risultato_costruzione compila_richiesta(const richiesta_costruzione& r);
 void scrivi_costruzione(risultato_costruzione& x, const richiesta_costruzione& r);
 
 // `scrivi_costruzione` on a second thread while `intanto` runs in the calling
 // thread, so that the report is composed while the files are written; it
 // returns when both are done (the write alone when the system cannot start a
-// thread). `intanto` may read `x`, never its alignment nor its folder, and
-// change nothing of it. SIGINT and SIGTERM are taken by the writing thread
+// thread). `intanto` may read `x`, never its folder, and change nothing of
+// it. SIGINT and SIGTERM are taken by the writing thread
 // meanwhile, which removes its temporary files as the only thread would.
 void scrivi_costruzione_mentre(risultato_costruzione& x, const richiesta_costruzione& r,
                                const std::function<void()>& intanto);
