@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -133,41 +134,43 @@ void scrivi_costruzione_mentre(risultato_costruzione& x, const richiesta_costruz
                                const std::function<void()>& intanto) {
   if (!da_scrivere(x, r)) return intanto();
   x.s.cartella = r.uscita;
-  std::vector<fs::path> scritti;
-  std::optional<std::string> guasto;
+  // `intanto` on a second thread, the files written by this one, which is
+  // running already: a new thread may wait for a processor.
+  std::exception_ptr errore;
+  auto in_disparte = [&] {
+    try {
+      intanto();
+    } catch (...) {
+      errore = std::current_exception();
+    }
+  };
 #ifndef _WIN32
-  // Held back here before the thread starts, which gives itself back the
-  // mask of before: a signal then finds the thread that notes the files.
+  // The second thread starts with SIGINT and SIGTERM held back and keeps
+  // them so: they come to this thread, which notes its temporary files.
   sigset_t segnali, prima;
   sigemptyset(&segnali);
   sigaddset(&segnali, SIGINT);
   sigaddset(&segnali, SIGTERM);
   ::pthread_sigmask(SIG_BLOCK, &segnali, &prima);
-  auto ridai_segnali = [&] { ::pthread_sigmask(SIG_SETMASK, &prima, nullptr); };
-#else
-  auto ridai_segnali = [] {};
 #endif
   std::thread filo;
   try {
-    filo = std::thread([&] {
-      ridai_segnali();
-      scrivi_in(x, r, scritti, guasto);
-    });
+    filo = std::thread(in_disparte);
   } catch (const std::system_error&) {
-    ridai_segnali();
-    scrivi_in(x, r, scritti, guasto);
   }
-  try {
-    intanto();
-  } catch (...) {
-    if (filo.joinable()) filo.join();
-    ridai_segnali();
-    throw;
-  }
-  if (filo.joinable()) filo.join();
-  ridai_segnali();
+#ifndef _WIN32
+  ::pthread_sigmask(SIG_SETMASK, &prima, nullptr);
+#endif
+  std::vector<fs::path> scritti;
+  std::optional<std::string> guasto;
+  scrivi_in(x, r, scritti, guasto);
+  if (filo.joinable())
+    filo.join();
+  else
+    in_disparte();
   x.scritti = std::move(scritti);
   if (guasto) x.guasto = std::move(guasto);
+  if (errore) std::rethrow_exception(errore);
 }
 
 risultato_costruzione costruisci(const richiesta_costruzione& r) {

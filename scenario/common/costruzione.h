@@ -57,11 +57,11 @@ risultato_costruzione costruisci(const richiesta_costruzione& r);
 risultato_costruzione compila_richiesta(const richiesta_costruzione& r);
 void scrivi_costruzione(risultato_costruzione& x, const richiesta_costruzione& r);
 
-// `scrivi_costruzione` on a second thread while `intanto` runs in the calling
-// thread, so that the report is composed while the files are written; it
-// returns when both are done (the write alone when the system cannot start a
-// thread). `intanto` may read `x`, never its folder, and change nothing of
-// it. SIGINT and SIGTERM are taken by the writing thread
-// meanwhile, which removes its temporary files as the only thread would.
+// `scrivi_costruzione` while `intanto` runs on a second thread, so that the
+// report is composed while the files are written; it returns when both are
+// done (one after the other when the system cannot start a thread), and
+// rethrows what `intanto` threw. `intanto` may read `x`, never its folder,
+// and change nothing of it. SIGINT and SIGTERM stay with the calling thread,
+// which writes and removes its temporary files as the only thread would.
 void scrivi_costruzione_mentre(risultato_costruzione& x, const richiesta_costruzione& r,
                                const std::function<void()>& intanto);
