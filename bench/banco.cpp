@@ -1,159 +1,220 @@
-// The benchmark of the build: the embedded scenario and generated routes of
-// 125, 250, 500 and 1000 km, each build next to a baseline that only writes
-// the same three binary files from memory. Every measured step runs alone in a
-// fresh child process (this program, started with a step and a folder), so
-// that the peak resident set it reports is that step's own. Usage:
+// The benchmark of the command as authors run it: `scenario build` of the
+// embedded sources and of generated routes of 125, 250, 500 and 1000 km, each
+// run as a whole process next to a baseline process that only writes the same
+// three binary files from memory (`banco_scrittura`), the two in turn; and the
+// windowed tool without its window next to the write of its eight files.
+// Usage:
 //
-//   banco [ripetizioni]                    all cases, median of `ripetizioni` runs (9)
-//   banco costruzione CARTELLA CASO        one build in CARTELLA (child)
-//   banco riscrittura CARTELLA             one baseline in CARTELLA (child)
+//   banco [ripetizioni]    median of `ripetizioni` rounds, each case once a round (15)
 //
-// Exit status: 0 when the longest route meets the three targets (time, memory,
-// linear growth), 1 when it misses one, 2 when a step fails.
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+// Exit status: 0 when the targets are met (time and memory on the longest
+// route, linear growth), 1 when one is missed, 2 when a step fails.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/percorso_generato.h"
+#include "bench/processo.h"
+#include "compaction/memorizza_percorso.h"
 #include "core/cartella_temporanea.h"
 #include "core/costanti.h"
 #include "core/guasti.h"
-#include "bench/misura.h"
+#include "core/nomi_file.h"
 
-extern char** environ;
+namespace fs = std::filesystem;
 
 namespace {
 
+constexpr int32_t caso_incorporato = 0;
 const std::vector<int32_t> casi = {caso_incorporato, 125000, 250000, 500000, lunghezza_massima};
 
-// Targets of the longest route: build time at most twice the baseline's, peak
-// heap under twice the output, and no length whose cost per km (processor
-// time, less disturbed than wall time by other work on the machine, and peak
-// heap) exceeds that of the shortest generated route by more than this margin:
-// a cost that grows faster than the length shows as a rising cost per km.
-constexpr double tempo_massimo_su_base = 2.0;
-constexpr double heap_massimo_su_uscita = 2.0;
-constexpr double margine_lineare = 1.25;
+// The targets: on the longest route the command takes at most this many times
+// the write of its bytes, and its peak resident set is at most this many
+// times its largest output file plus the resident set of the program that
+// does nothing; from one generated length to the next, the cost of each
+// further kilometre (time and peak resident set) stays within this fraction
+// of its cost from 125 to 250 km.
+constexpr double tempo_massimo_su_base = 1.3;
+constexpr double rss_massimo_su_uscita = 1.2;
+constexpr double scarto_lineare = 0.25;
 
-// Starts `programma` with `argomenti`, its standard output into `uscita`.
-pid_t avvia(const char* programma, std::vector<std::string> argomenti, int uscita, int da_chiudere) {
-  posix_spawn_file_actions_t azioni;
-  posix_spawn_file_actions_init(&azioni);
-  posix_spawn_file_actions_adddup2(&azioni, uscita, STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&azioni, da_chiudere);
-  argomenti.insert(argomenti.begin(), programma);
-  std::vector<char*> argv;
-  for (std::string& a : argomenti) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t figlio = 0;
-  const int esito = ::posix_spawnp(&figlio, programma, &azioni, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&azioni);
-  if (esito != 0) throw guasto_esecuzione("impossibile avviare il processo figlio");
-  return figlio;
-}
-
-std::string leggi_tutto(int fd) {
-  std::string dati;
-  char blocco[256];
-  for (ssize_t n; (n = ::read(fd, blocco, sizeof blocco)) > 0;) dati.append(blocco, static_cast<size_t>(n));
-  return dati;
-}
-
-// Runs this program with `argomenti` and returns what it printed; a child that
-// fails throws, with its own message already on standard error.
-std::string esegui_figlio(const char* programma, const std::vector<std::string>& argomenti) {
-  int tubo[2];
-  if (::pipe(tubo) != 0) throw guasto_esecuzione("impossibile creare un tubo per il processo figlio");
-  pid_t figlio = -1;
-  try {
-    figlio = avvia(programma, argomenti, tubo[1], tubo[0]);
-  } catch (...) {
-    ::close(tubo[0]), ::close(tubo[1]);
-    throw;
-  }
-  ::close(tubo[1]);
-  const std::string uscita = leggi_tutto(tubo[0]);
-  ::close(tubo[0]);
-  int stato = 0;
-  ::waitpid(figlio, &stato, 0);
-  if (!WIFEXITED(stato) || WEXITSTATUS(stato) != 0)
-    throw guasto_esecuzione("processo figlio fallito: " + argomenti.front() + " " + argomenti.back());
-  return uscita;
-}
-
-// The median of each figure over the runs (the byte count is the same in all).
-misura mediana(std::vector<misura> m) {
-  auto di = [&](auto campo) {
-    std::sort(m.begin(), m.end(), [&](const misura& a, const misura& b) { return a.*campo < b.*campo; });
-    return m[m.size() / 2].*campo;
-  };
-  misura r;
-  r.tempo_ns = di(&misura::tempo_ns);
-  r.cpu_ns = di(&misura::cpu_ns);
-  r.picco_heap = di(&misura::picco_heap);
-  r.rss_prima_kib = di(&misura::rss_prima_kib);
-  r.rss_picco_kib = di(&misura::rss_picco_kib);
-  r.byte_uscita = di(&misura::byte_uscita);
-  return r;
-}
+struct mediane {
+  double tempo_ms = 0;
+  double cpu_ms = 0;
+  double rss_mb = 0;
+};
 
 struct risultato {
   int32_t caso = 0;
-  misura costruzione;
-  misura base;
+  double km = 0;
+  double uscita_mb = 0;   // the three binary files
+  double massimo_mb = 0;  // the largest of them
+  mediane costruzione;
+  mediane base;
 };
 
-// One case in its own folder: a first build that is not counted (it creates
-// the files that every later run replaces), then build and baseline in turn.
-risultato misura_caso(const char* programma, int32_t caso, int ripetizioni) {
-  const cartella_temporanea c("banco");
-  const std::string cartella = c.percorso.string(), nome = std::to_string(caso);
-  esegui_figlio(programma, {"costruzione", cartella, nome});
-  std::vector<misura> costruzioni, basi;
-  for (int r = 0; r < ripetizioni; ++r) {
-    costruzioni.push_back(leggi_misura(esegui_figlio(programma, {"costruzione", cartella, nome})));
-    basi.push_back(leggi_misura(esegui_figlio(programma, {"riscrittura", cartella})));
-  }
-  return {caso, mediana(costruzioni), mediana(basi)};
+double mediana(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
 }
 
-double ms(int64_t ns) { return static_cast<double>(ns) / 1e6; }
-double mb(double byte) { return byte / 1e6; }
-double km(const risultato& r) { return r.caso == caso_incorporato ? 103.0 : r.caso / 1000.0; }
-double ms_per_km(const risultato& r) { return ms(r.costruzione.tempo_ns) / km(r); }
-double cpu_per_km(const risultato& r) { return ms(r.costruzione.cpu_ns) / km(r); }
-double heap_per_km(const risultato& r) { return static_cast<double>(r.costruzione.picco_heap) / km(r); }
-
-double rapporto(int64_t a, int64_t b) { return static_cast<double>(a) / static_cast<double>(b); }
 double mb_kib(int64_t kib) { return static_cast<double>(kib) * 1024 / 1e6; }
+double ms_ns(int64_t ns) { return static_cast<double>(ns) / 1e6; }
+
+// The median of each figure over the runs.
+mediane mediane_di(const std::vector<misura_processo>& misure) {
+  std::vector<double> t, c, r;
+  for (const misura_processo& m : misure)
+    t.push_back(ms_ns(m.tempo_ns)), c.push_back(ms_ns(m.cpu_ns)), r.push_back(mb_kib(m.rss_kib));
+  return {mediana(t), mediana(c), mediana(r)};
+}
+
+// The baseline's figures less what it spent reading the bytes it writes,
+// which it prints: wall time, then processor time.
+misura_processo base_senza_lettura(misura_processo m) {
+  size_t fine = 0;
+  m.tempo_ns -= std::stoll(m.uscita, &fine);
+  m.cpu_ns -= std::stoll(m.uscita.substr(fine));
+  return m;
+}
+
+stato_scenario identita_in(const fs::path& cartella) {
+  stato_scenario s;
+  imposta_identita(s);
+  s.cartella = cartella;
+  return s;
+}
+
+std::vector<std::string> nomi_binari(const stato_scenario& s) {
+  return {nome_file_allineamento(s), nome_file_scenario(s), nome_file_celle(s)};
+}
+
+std::vector<std::string> nomi_documenti(const stato_scenario& s) {
+  return {nome_descrizione_linea(s), nome_descrizione_servizio(s), nome_documento(s, "note.txt"),
+          nome_documento(s, "rallentamenti.txt"), nome_documento(s, "scheda_treno.txt")};
+}
+
+// Copies the binary files of `da` into `a` and sets the sizes of `r`.
+void tieni_riferimento(const fs::path& da, const fs::path& a, const std::vector<std::string>& nomi, risultato& r) {
+  for (const std::string& n : nomi) {
+    fs::copy_file(da / n, a / n, fs::copy_options::overwrite_existing);
+    const double mb = static_cast<double>(fs::file_size(a / n)) / 1e6;
+    r.uscita_mb += mb;
+    r.massimo_mb = std::max(r.massimo_mb, mb);
+  }
+}
+
+std::vector<std::string> argomenti_base(const fs::path& da, const fs::path& a, const std::vector<std::string>& singoli,
+                                        const std::vector<std::string>& insieme) {
+  std::vector<std::string> v = {ESEGUIBILE_SCRITTURA, da.string(), a.string()};
+  v.insert(v.end(), singoli.begin(), singoli.end());
+  v.push_back("--");
+  v.insert(v.end(), insieme.begin(), insieme.end());
+  return v;
+}
+
+// One case: its folder, the two commands it alternates, the runs so far.
+struct caso_banco {
+  std::unique_ptr<cartella_temporanea> cartella;
+  std::vector<std::string> costruzione;  // the measured command
+  std::vector<std::string> base;         // its baseline
+  fs::path dove;                         // where both run
+  risultato r;
+  std::vector<misura_processo> costruzioni, basi;
+
+  // One build and one baseline, in turn.
+  void esegui() {
+    costruzioni.push_back(esegui_misurato(costruzione, dove));
+    basi.push_back(base_senza_lettura(esegui_misurato(base, dove)));
+  }
+  void concludi() {
+    r.costruzione = mediane_di(costruzioni);
+    r.base = mediane_di(basi);
+  }
+};
+
+// `scenario build` of one case: the sources in sorgenti/, the files into
+// uscita/, their first build (not counted) kept in riferimento/ for the
+// baseline.
+caso_banco prepara_build(int32_t caso) {
+  caso_banco b;
+  b.cartella = std::make_unique<cartella_temporanea>("banco");
+  b.dove = b.cartella->percorso;
+  const fs::path sorgenti = b.dove / "sorgenti", uscita = b.dove / "uscita", riferimento = b.dove / "riferimento";
+  for (const fs::path& p : {sorgenti, uscita, riferimento}) fs::create_directory(p);
+  const stato_scenario s = identita_in(sorgenti);
+  if (caso == caso_incorporato)
+    scrivi_documenti(s);
+  else
+    scrivi_sorgenti_generate(s, caso);
+  b.costruzione = {ESEGUIBILE_SCENARIO, "build", (sorgenti / nome_descrizione_linea(s)).string(),
+                   (sorgenti / nome_descrizione_servizio(s)).string(), "-o", uscita.string()};
+  b.r.caso = caso;
+  b.r.km = caso == caso_incorporato ? 103.0 : caso / 1000.0;
+  esegui_misurato(b.costruzione, b.dove);
+  tieni_riferimento(uscita, riferimento, nomi_binari(s), b.r);
+  b.base = argomenti_base(riferimento, uscita, {}, nomi_binari(s));
+  return b;
+}
+
+// The windowed tool, without a display, from a copy of it in strumento/ (it
+// writes beside its executable); the baseline writes its five documents and
+// its three binary files.
+caso_banco prepara_strumento(const char* eseguibile) {
+  caso_banco b;
+  b.cartella = std::make_unique<cartella_temporanea>("banco");
+  const fs::path strumento = b.cartella->percorso / "strumento", riferimento = b.cartella->percorso / "riferimento";
+  for (const fs::path& p : {strumento, riferimento}) fs::create_directory(p);
+  fs::copy_file(eseguibile, strumento / "crea_scenario");
+  b.dove = strumento;
+  b.costruzione = {(strumento / "crea_scenario").string()};
+  b.r.km = 103.0;
+  esegui_misurato(b.costruzione, b.dove);
+  const stato_scenario s = identita_in(riferimento);
+  scrivi_documenti(s);
+  tieni_riferimento(strumento, riferimento, nomi_binari(s), b.r);
+  b.base = argomenti_base(riferimento, strumento, nomi_documenti(s), nomi_binari(s));
+  return b;
+}
+
 const char* nome(const risultato& r) { return r.caso == caso_incorporato ? "incorporato" : "generato"; }
 
-void stampa(const std::vector<risultato>& rr, int ripetizioni) {
-  std::printf("Costruzione (memorizza_percorso) e base (sola scrittura dei tre file binari),\n"
-              "mediana di %d esecuzioni, ciascuna in un processo nuovo; MB = 10^6 byte\n\n",
-              ripetizioni);
-  std::printf("%-12s %5s %10s %8s %7s %10s %8s %7s %8s %9s\n", "caso", "km", "costr. ms", "base ms", "c/base",
-              "CPU c. ms", "CPU b. ms", "c/base", "ms/km", "CPU ms/km");
+void stampa(const std::vector<risultato>& rr, const risultato* strumento, double proprio_mb, int ripetizioni) {
+  std::printf("scenario build e la sola scrittura dei suoi file (base), processi interi, in alternanza;\n"
+              "mediana di %d esecuzioni; MB = 10^6 byte. RSS di `scenario --version`: %.1f MB\n\n",
+              ripetizioni, proprio_mb);
+  std::printf("%-12s %5s %9s %9s %9s %8s %7s %9s %9s %10s %9s %8s\n", "caso", "km", "uscita MB", "massimo", "build ms",
+              "base ms", "b/base", "CPU b. ms", "CPU base", "RSS b. MB", "RSS base", "RSS/lim.");
   for (const risultato& r : rr) {
-    const misura &c = r.costruzione, &b = r.base;
-    std::printf("%-12s %5.0f %10.2f %8.2f %7.2f %10.2f %8.2f %7.2f %8.4f %9.4f\n", nome(r), km(r), ms(c.tempo_ns),
-                ms(b.tempo_ns), rapporto(c.tempo_ns, b.tempo_ns), ms(c.cpu_ns), ms(b.cpu_ns),
-                rapporto(c.cpu_ns, b.cpu_ns), ms_per_km(r), cpu_per_km(r));
+    const double limite = rss_massimo_su_uscita * r.massimo_mb + proprio_mb;
+    std::printf("%-12s %5.0f %9.3f %9.3f %9.2f %8.2f %7.2f %9.2f %9.2f %10.1f %9.1f %8.2f\n", nome(r), r.km,
+                r.uscita_mb, r.massimo_mb, r.costruzione.tempo_ms, r.base.tempo_ms,
+                r.costruzione.tempo_ms / r.base.tempo_ms, r.costruzione.cpu_ms, r.base.cpu_ms,
+                r.costruzione.rss_mb, r.base.rss_mb, r.costruzione.rss_mb / limite);
   }
-  std::printf("\n%-12s %5s %9s %9s %7s %10s %19s %17s\n", "caso", "km", "uscita MB", "heap MB", "h/usc.",
-              "heap KB/km", "RSS costr. MB", "RSS base MB");
-  for (const risultato& r : rr) {
-    const misura &c = r.costruzione, &b = r.base;
-    std::printf("%-12s %5.0f %9.3f %9.3f %7.3f %10.2f %8.1f -> %7.1f %7.1f -> %6.1f\n", nome(r), km(r),
-                mb(static_cast<double>(c.byte_uscita)), mb(static_cast<double>(c.picco_heap)),
-                static_cast<double>(c.picco_heap) / static_cast<double>(c.byte_uscita), heap_per_km(r) / 1e3,
-                mb_kib(c.rss_prima_kib), mb_kib(c.rss_picco_kib), mb_kib(b.rss_prima_kib), mb_kib(b.rss_picco_kib));
+  std::printf("\n%-14s %12s %9s %10s %9s %10s %9s\n", "tratto", "build ms/km", "rapporto", "CPU ms/km", "rapporto",
+              "RSS KB/km", "rapporto");
+  // The cost of each further kilometre, from one length to the next, and
+  // its ratio to the cost from 125 to 250 km.
+  auto per_km = [&](size_t i, double mediane::*campo) {
+    return (rr[i].costruzione.*campo - rr[i - 1].costruzione.*campo) / (rr[i].km - rr[i - 1].km);
+  };
+  for (size_t i = 2; i < rr.size(); ++i) {
+    const double t = per_km(i, &mediane::tempo_ms), c = per_km(i, &mediane::cpu_ms), m = per_km(i, &mediane::rss_mb);
+    std::printf("%4.0f -> %4.0f km %12.4f %9.2f %10.4f %9.2f %10.2f %9.2f\n", rr[i - 1].km, rr[i].km, t,
+                t / per_km(2, &mediane::tempo_ms), c, c / per_km(2, &mediane::cpu_ms), m * 1e3,
+                m / per_km(2, &mediane::rss_mb));
+  }
+  if (strumento != nullptr) {
+    const risultato& r = *strumento;
+    std::printf("\ncrea_scenario senza finestra (otto file, %.3f MB): %.2f ms, scrittura degli otto file %.2f ms "
+                "(%.2f); CPU %.2f ms; RSS %.1f MB (base %.1f MB)\n",
+                r.uscita_mb, r.costruzione.tempo_ms, r.base.tempo_ms, r.costruzione.tempo_ms / r.base.tempo_ms,
+                r.costruzione.cpu_ms, r.costruzione.rss_mb, r.base.rss_mb);
   }
 }
 
@@ -162,52 +223,50 @@ bool verdetto(const char* nome, bool rispettato, double valore, const char* cond
   return rispettato;
 }
 
-// The three targets, on the longest route and on the growth from the shortest
-// generated route to it.
-bool verdetti(const std::vector<risultato>& rr) {
-  const risultato &corto = rr[1], &lungo = rr.back();
-  double tempo_lineare = 0, heap_lineare = 0;
-  for (size_t i = 1; i < rr.size(); ++i) {
-    tempo_lineare = std::max(tempo_lineare, cpu_per_km(rr[i]) / cpu_per_km(corto));
-    heap_lineare = std::max(heap_lineare, heap_per_km(rr[i]) / heap_per_km(corto));
-  }
-  const misura& c = lungo.costruzione;
-  std::printf("\nObiettivi, percorso di %.0f km:\n", km(lungo));
-  const double su_base = rapporto(c.tempo_ns, lungo.base.tempo_ns);
-  bool ok = verdetto("tempo", su_base <= tempo_massimo_su_base, su_base, "= costruzione / base, al massimo 2");
-  const double su_uscita = static_cast<double>(c.picco_heap) / static_cast<double>(c.byte_uscita);
-  ok &= verdetto("memoria", su_uscita < heap_massimo_su_uscita, su_uscita, "= picco heap / byte in uscita, meno di 2");
-  ok &= verdetto("lineare", tempo_lineare <= margine_lineare && heap_lineare <= margine_lineare,
-                 std::max(tempo_lineare, heap_lineare),
-                 "= massimo di CPU ms/km e heap/km rispetto ai 125 km, al massimo 1.25");
+bool verdetti(const std::vector<risultato>& rr, double proprio_mb) {
+  const risultato& lungo = rr.back();
+  std::printf("\nObiettivi, percorso di %.0f km:\n", lungo.km);
+  const double su_base = lungo.costruzione.tempo_ms / lungo.base.tempo_ms;
+  bool ok = verdetto("tempo", su_base <= tempo_massimo_su_base, su_base, "= build / base, al massimo 1.3");
+  const double su_uscita = (lungo.costruzione.rss_mb - proprio_mb) / lungo.massimo_mb;
+  ok &= verdetto("memoria", su_uscita <= rss_massimo_su_uscita, su_uscita,
+                 "= (RSS build - RSS del programma) / file più grande, al massimo 1.2");
+  auto marginale = [&](size_t i, double mediane::*campo) {
+    return (rr[i].costruzione.*campo - rr[i - 1].costruzione.*campo) / (rr[i].km - rr[i - 1].km);
+  };
+  double scarto = 0;
+  for (size_t i = 3; i < rr.size(); ++i)
+    for (double mediane::*campo : {&mediane::tempo_ms, &mediane::rss_mb})
+      scarto = std::max(scarto, std::abs(marginale(i, campo) / marginale(2, campo) - 1));
+  ok &= verdetto("lineare", scarto <= scarto_lineare, scarto,
+                 "= massimo scarto del costo per km (tempo, RSS) da quello tra 125 e 250 km, al massimo 0.25");
   return ok;
-}
-
-int figlio(int argc, char** argv) {
-  const std::string passo = argv[1];
-  misura m;
-  if (passo == "costruzione" && argc == 4) {
-    m = misura_costruzione(argv[2], std::stoi(argv[3]));
-  } else if (passo == "riscrittura" && argc == 3) {
-    m = misura_riscrittura(argv[2]);
-  } else {
-    std::fprintf(stderr, "uso: banco [ripetizioni] | banco costruzione CARTELLA CASO | banco riscrittura CARTELLA\n");
-    return 2;
-  }
-  std::printf("%s\n", testo_misura(m).c_str());
-  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   try {
-    if (argc >= 3) return figlio(argc, argv);
-    const int ripetizioni = argc == 2 ? std::max(1, std::atoi(argv[1])) : 9;
+    const int ripetizioni = argc == 2 ? std::max(1, std::atoi(argv[1])) : 15;
+    const cartella_temporanea c("banco");
+    std::vector<misura_processo> proprio;
+    std::vector<caso_banco> prove;
+    for (const int32_t caso : casi) prove.push_back(prepara_build(caso));
+#ifdef ESEGUIBILE_STRUMENTO
+    prove.push_back(prepara_strumento(ESEGUIBILE_STRUMENTO));
+#endif
+    // Round after round, every case once in each, so that a change in the
+    // load of the machine falls on all of them alike.
+    for (int i = 0; i < ripetizioni; ++i) {
+      proprio.push_back(esegui_misurato({ESEGUIBILE_SCENARIO, "--version"}, c.percorso));
+      for (caso_banco& p : prove) p.esegui();
+    }
+    for (caso_banco& p : prove) p.concludi();
+    const double proprio_mb = mediane_di(proprio).rss_mb;
     std::vector<risultato> rr;
-    for (const int32_t caso : casi) rr.push_back(misura_caso(argv[0], caso, ripetizioni));
-    stampa(rr, ripetizioni);
-    return verdetti(rr) ? 0 : 1;
+    for (size_t i = 0; i < casi.size(); ++i) rr.push_back(prove[i].r);
+    stampa(rr, prove.size() > casi.size() ? &prove.back().r : nullptr, proprio_mb, ripetizioni);
+    return verdetti(rr, proprio_mb) ? 0 : 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "banco: %s\n", e.what());
     return 2;

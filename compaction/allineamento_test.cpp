@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -105,6 +107,88 @@ TEST(Allineamento, CurvaCheCorreOltre) {
   completa_tracciato(lungo, j);
   EXPECT_EQ(j, 1006999);
   EXPECT_EQ(lungo.etichetta_di(lungo.posto(1006998, 1)), etichetta::doppio);
+}
+
+// The runs against the definition, one metre at a time through the slots:
+// the same bytes in every slot, the same record of the doubles, the same
+// cursor and outcome, for curves of every kind, runs stopped at L and at
+// metre 1 000 000, and the completion.
+TEST(Allineamento, TrattiComePassoPerPasso) {
+  struct curva {
+    double k;
+    int32_t posizione, lunghezza;
+  };
+  auto per_metro = [](tracciato_metri& t, int32_t& i, const curva& c) {
+    const int64_t fine = int64_t{c.posizione} + c.lunghezza;
+    for (; i <= c.posizione; ++i) {
+      if (i > t.ultimo_metro) return false;
+      passo_dritto(t, i);
+      if (i + 1 > 1000000) return ++i, false;
+    }
+    for (; i <= fine; ++i) {
+      if (i > t.ultimo_metro) return false;
+      passo_curvo(t, i, c.k);
+      if (i + 1 > 1000000) return ++i, false;
+    }
+    return true;
+  };
+  const std::vector<std::pair<int32_t, std::vector<curva>>> casi = {
+      {20000, {{0.003, 100, 700}, {-0.0004, 1200, 300}, {0.001, 1300, 900}, {-0.002, 5000, 0}, {0.0002, 9000, 11000}}},
+      {20000, {{0.001, 2, 50}, {-0.003, 60, 19940}}},
+      {20000, {{0.002, 30000, 10}}},
+      {1007000, {{0.0001, 998000, 2000}}},
+      {1007000, {{-0.0002, 500000, 600000}}},
+  };
+  for (const auto& [l, curve] : casi) {
+    tracciato_metri a = seminato(l), b = seminato(l);
+    int32_t ia = 2, ib = 2;
+    bool esito_a = true, esito_b = true;
+    for (const curva& c : curve) {
+      esito_a = memo_curva(a, ia, c.k, c.posizione, c.lunghezza);
+      esito_b = per_metro(b, ib, c);
+      ASSERT_EQ(esito_a, esito_b) << "L " << l << ", curva a " << c.posizione;
+      ASSERT_EQ(ia, ib) << "L " << l << ", curva a " << c.posizione;
+      if (!esito_a) break;
+    }
+    if (esito_a) {
+      completa_tracciato(a, ia);
+      for (; ib <= l - 2; ++ib) passo_dritto(b, ib);
+      EXPECT_EQ(ia, ib);
+    }
+    EXPECT_TRUE(a == b) << "L " << l;
+    for (size_t r = 0; r < 2; ++r) {
+      EXPECT_EQ(a.doppi[r].primo, b.doppi[r].primo);
+      EXPECT_EQ(a.doppi[r].ultimo, b.doppi[r].ultimo);
+      EXPECT_EQ(a.doppi[r].quanti, b.doppi[r].quanti);
+    }
+  }
+}
+
+// A computation that keeps the runs and computes them only at the end, as a
+// second thread may: the runs come in the order of their metres, each right
+// after the one before, and give the same bytes as runs computed at once.
+TEST(Allineamento, TrattiCalcolatiDopo) {
+  struct differito : calcolo_tracciato {
+    std::vector<tratto_tracciato> tratti;
+    void calcola(const tratto_tracciato& r) override { tratti.push_back(r); }
+  } d;
+  tracciato_metri subito = seminato(12000), dopo = seminato(12000);
+  int32_t i = 2, j = 2;
+  for (tracciato_metri* t : {&subito, &dopo}) {
+    calcolo_tracciato* c = t == &dopo ? &d : nullptr;
+    int32_t& cursore = t == &dopo ? j : i;
+    ASSERT_TRUE(memo_curva(*t, cursore, curvatura(4, true), 500, 950, c));
+    ASSERT_TRUE(memo_curva(*t, cursore, curvatura(6, false), 3000, 400, c));
+    completa_tracciato(*t, cursore, c);
+  }
+  EXPECT_EQ(i, j);
+  ASSERT_EQ(d.tratti.size(), 5u);
+  EXPECT_EQ(d.tratti[0].x, dopo.posti.data() + dopo.posto(2, 0) * tracciato_metri::byte_per_posto);
+  for (size_t k = 1; k < d.tratti.size(); ++k)
+    EXPECT_EQ(d.tratti[k].x, d.tratti[k - 1].x + d.tratti[k - 1].metri * tracciato_metri::byte_per_posto);
+  EXPECT_FALSE(subito == dopo);
+  for (const tratto_tracciato& r : d.tratti) calcola_tratto(r);
+  EXPECT_TRUE(subito == dopo);
 }
 
 }  // namespace

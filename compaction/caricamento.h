@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "compaction/allineamento.h"
 #include "core/costanti.h"
 #include "core/stato_scenario.h"
 
@@ -33,6 +34,7 @@ struct variabili_caricamento {
   int32_t pendenza_corrente = 0;  // gradient of the last gradient record, per mille
   int32_t cursore_metri = 2;      // first metre of the alignment not yet computed
   int32_t prossimo_cartello = record_voce::primo_cartello;  // record of `voci` that the next text board takes
+  calcolo_tracciato* calcolo = nullptr;  // where the runs of the alignment go; none: computed at once
 };
 
 // The range check of a record at position `p`: true when (p + d) / 50, in

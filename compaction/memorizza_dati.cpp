@@ -8,10 +8,11 @@
 
 // The one handler of the failures of the load: code 25 at the field the half
 // in hand gave, `posizione_errore` unchanged.
-void memorizza_dati(stato_scenario& s, fonte_sorgenti& f) {
+void memorizza_dati(stato_scenario& s, fonte_sorgenti& f, calcolo_tracciato* calcolo) {
   int32_t sorgente = sorgente_linea;
   try {
     variabili_caricamento v;
+    v.calcolo = calcolo;
     if (!memorizza_linea(s, v, f)) return;
     sorgente = sorgente_servizio;
     memorizza_servizio(s, v, f);

@@ -9,7 +9,9 @@
 #include "compaction/caricamento.h"
 #include "core/stato_scenario.h"
 
-void memorizza_dati(stato_scenario& s, fonte_sorgenti& f);
+// The runs of the alignment go to `calcolo` when there is one
+// (compaction/allineamento.h); it is the caller's to wait for them.
+void memorizza_dati(stato_scenario& s, fonte_sorgenti& f, calcolo_tracciato* calcolo = nullptr);
 
 // The tool's load: the sources of the tool's folder, each deleted once read
 // (a folder of a source's name is never deleted).

@@ -50,11 +50,14 @@ seguito abbandona_record(lettura_linea& l, int32_t codice, size_t campo) {
 // ---- The general section ----
 
 // L and P from the route length, and fresh cells and alignment of that size.
-void dimensiona(stato_scenario& s, int32_t lunghezza) {
+void dimensiona(stato_scenario& s, const variabili_caricamento& v, int32_t lunghezza) {
   s.ultimo_metro = ultimo_metro_di(lunghezza);
   s.ultima_cella = ultima_cella_di(s.ultimo_metro);
   s.celle.assign(static_cast<size_t>(s.ultima_cella) + 1, cella{});
-  if (s.scrivi_tracciato != 0) s.tracciato.emplace(s.ultimo_metro);
+  // Runs computed by another thread take their pages there, as they fill them.
+  if (s.scrivi_tracciato == 0) return;
+  s.tracciato.emplace(s.ultimo_metro, v.calcolo == nullptr);
+  if (v.calcolo) v.calcolo->posti_nuovi(s.tracciato->posti.data(), s.tracciato->posti.size());
 }
 
 // A negative route length is refused like an overlong one (code 1): it would
@@ -64,7 +67,7 @@ seguito lunghezza_percorso(lettura_linea& l) {
   l.s.voci[record_voce::treno_linea].numero_2 = lunghezza.numero;
   if (lunghezza.numero > lunghezza_massima || lunghezza.numero < 0)
     return abbandona_record(l, codice::lunghezza_eccessiva, lunghezza.inizio);
-  dimensiona(l.s, lunghezza.numero);
+  dimensiona(l.s, l.v, lunghezza.numero);
   l.lunghezza_letta = true;
   return seguito::avanti;
 }
@@ -127,7 +130,7 @@ seguito curva(lettura_linea& l) {
   const int classe = classe_curva(l.c.chiave);
   if (classe == 0) return abbandona_record(l, codice::curva_errata, l.c.campo_chiave);
   const double k = curvatura(classe, curva_sinistra(l.c.chiave));
-  if (!memo_curva(l.s.tracciato.value(), l.v.cursore_metri, k, p.numero, n.numero))
+  if (!memo_curva(l.s.tracciato.value(), l.v.cursore_metri, k, p.numero, n.numero, l.v.calcolo))
     return abbandona_record(l, codice::curva_errata, n.inizio);
   return seguito::avanti;
 }
@@ -212,7 +215,7 @@ bool leggi_linea(lettura_linea& l) {
   if (sezione_dati_linea(l.c, l, l.s.scrivi_tracciato != 0) == seguito::abbandono) return false;
   l.f.letta(sorgente_linea);
   completa_pendenze(l.s, l.v);
-  if (l.s.scrivi_tracciato != 0) completa_tracciato(l.s.tracciato.value(), l.v.cursore_metri);
+  if (l.s.scrivi_tracciato != 0) completa_tracciato(l.s.tracciato.value(), l.v.cursore_metri, l.v.calcolo);
   return true;
 }
 

@@ -25,12 +25,12 @@ void scrivi_documenti(const stato_scenario& s) {
   dati_scheda(s);
 }
 
-void compila(stato_scenario& s, fonte_sorgenti& f, int32_t j) {
+void compila(stato_scenario& s, fonte_sorgenti& f, int32_t j, calcolo_tracciato* calcolo) {
   s.scrivi_tracciato = j;
   s.codice_errore = 0;
   s.codici_registrati.clear();
   s.voci.fill(voce{});
-  memorizza_dati(s, f);
+  memorizza_dati(s, f, calcolo);
   controllo_coerenza(s);
   memorizza_codici(s);
 }
@@ -42,13 +42,14 @@ void memorizza_percorso(stato_scenario& s, int32_t j) {
 }
 
 compilazione compila_in_memoria(std::string linea, std::string servizio, bool con_tracciato,
-                                const std::string& nome_linea, const std::string& numero_treno) {
+                                const std::string& nome_linea, const std::string& numero_treno,
+                                calcolo_tracciato* calcolo) {
   compilazione x;
   x.s.nome_linea = nome_linea;
   x.s.numero_treno = numero_treno;
   fonte_memoria f(std::move(linea), std::move(servizio));
   try {
-    compila(x.s, f, con_tracciato ? 1 : 0);
+    compila(x.s, f, con_tracciato ? 1 : 0, calcolo);
   } catch (const errore_fatale& e) {
     x.fatale = e.numero;
   } catch (const std::bad_alloc&) {

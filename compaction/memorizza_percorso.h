@@ -23,8 +23,10 @@ void scrivi_documenti(const stato_scenario& s);
 // `codice_errore` and the registry of codes, resets the 87 records, then runs
 // the loader on `f`, the consistency pass and the code step, whatever failure
 // code the loader records. A fatal check throws `errore_fatale`; a run-time
-// failure outside the loader throws `guasto_esecuzione`.
-void compila(stato_scenario& s, fonte_sorgenti& f, int32_t j);
+// failure outside the loader throws `guasto_esecuzione`. The runs of the
+// alignment go to `calcolo` when there is one: then the slots of `tracciato`
+// hold their values only once it has computed every run it was given.
+void compila(stato_scenario& s, fonte_sorgenti& f, int32_t j, calcolo_tracciato* calcolo = nullptr);
 
 // The tool's compaction driver: `compila` on the sources of the tool's folder,
 // each deleted once read, then the three binary files as one set
@@ -36,7 +38,7 @@ void memorizza_percorso(stato_scenario& s, int32_t j);
 // author's tools: it reads and writes no file and never throws for what the
 // sources hold. `s` is as the build left it (its identity set, its folder
 // empty); a fatal check leaves its number in `fatale`, a run-time failure its
-// words in `guasto`.
+// words in `guasto`. `calcolo` as for `compila`.
 struct compilazione {
   stato_scenario s;
   std::optional<std::string> fatale;  // the number given to `errore`, e.g. "1250"
@@ -44,4 +46,5 @@ struct compilazione {
 };
 compilazione compila_in_memoria(std::string linea, std::string servizio, bool con_tracciato,
                                 const std::string& nome_linea = nome_linea_scenario,
-                                const std::string& numero_treno = numero_treno_scenario);
+                                const std::string& numero_treno = numero_treno_scenario,
+                                calcolo_tracciato* calcolo = nullptr);

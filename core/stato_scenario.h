@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "core/blocco_azzerato.h"
+
 // Kinds of `cella::tipo_cella`.
 namespace tipo {
 inline constexpr uint8_t nessuno = 0;
@@ -98,10 +100,12 @@ struct tracciato_metri {
   static_assert(std::endian::native == std::endian::little, "slots hold little-endian bytes in memory order");
 
   int32_t ultimo_metro = 0;  // L
-  std::vector<char> posti;
+  blocco_azzerato posti;
 
-  explicit tracciato_metri(int32_t l)
-      : ultimo_metro(l), posti(2 * (static_cast<size_t>(l) + 1) * byte_per_posto, '\0') {}
+  // With `presente` false the slots' pages come as they are first written,
+  // by the thread that computes the runs (core/blocco_azzerato.h).
+  explicit tracciato_metri(int32_t l, bool presente = true)
+      : ultimo_metro(l), posti(2 * (static_cast<size_t>(l) + 1) * byte_per_posto, presente) {}
 
   // Number of values: 2 (L + 1).
   size_t numero_valori() const { return posti.size() / byte_per_posto; }
@@ -112,8 +116,9 @@ struct tracciato_metri {
 
   uint8_t etichetta_di(size_t i) const { return static_cast<uint8_t>(posti[i * byte_per_posto]); }
   // The value at place i: the double, the 16-bit integer, or 0 when empty.
-  double valore(size_t i) const {
-    const char* p = posti.data() + i * byte_per_posto;
+  double valore(size_t i) const { return valore_posto(posti.data() + i * byte_per_posto); }
+  // The same for the slot at `p`.
+  static double valore_posto(const char* p) {
     if (p[0] == static_cast<char>(etichetta::doppio)) {
       double v;
       std::memcpy(&v, p + 2, sizeof v);
@@ -140,7 +145,7 @@ struct tracciato_metri {
 
   double x(int32_t m) const { return valore(posto(m, 0)); }
   double y(int32_t m) const { return valore(posto(m, 1)); }
-  // Metre m computed: the hot step of the alignment, two full slots written.
+  // Metre m computed: two full slots written.
   void imposta_doppio(int32_t m, double x, double y) {
     metti_doppio(posto(m, 0), x);
     metti_doppio(posto(m, 1), y);
@@ -148,6 +153,26 @@ struct tracciato_metri {
   void imposta_intero(int32_t m, int16_t x, int16_t y) {
     imposta(posto(m, 0), etichetta::intero_16, x);
     imposta(posto(m, 1), etichetta::intero_16, y);
+  }
+
+  // The slots of x(da) and y(da) for a run of metres `da` to `a` (0 <= da
+  // <= a <= L) that hold no double yet and that the caller fills, each slot
+  // with a whole tagged double (tag 5, a zero byte, the eight bytes of the
+  // value): the record of the doubles takes the run as a whole. The slots of
+  // metre m are then x + 10 (m - da) and y + 10 (m - da).
+  struct posti_tratto {
+    char* x;
+    char* y;
+  };
+  posti_tratto apri_doppi(int32_t da, int32_t a) {
+    const size_t n = static_cast<size_t>(a - da) + 1;
+    for (int r = 0; r < 2; ++r) {
+      doppi_colonna& d = doppi[static_cast<size_t>(r)];
+      d.quanti += n;
+      d.primo = std::min(d.primo, posto(da, r));
+      d.ultimo = std::max(d.ultimo, posto(a, r));
+    }
+    return {posti.data() + posto(da, 0) * byte_per_posto, posti.data() + posto(da, 1) * byte_per_posto};
   }
 
   // Where the doubles of each column (x, then y) lie. When they fill the places

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the benchmark `banco` in release and runs
-# it: the embedded scenario and generated routes of 125 to 1000 km, each build
-# next to a baseline that only writes the same binary files, then `banco_lsp`,
-# the language server from a change to its diagnostics. Not part of the
-# test suite. An optional argument sets the number of runs of each step
-# (median reported; default 9). Exits 1 when the longest route misses a target.
-# Then `scenario serve` from a save to the new build: to its data fetched
+# it: `scenario build` of the embedded sources and of generated routes of 125
+# to 1000 km, and the windowed tool, each as a whole process next to a
+# baseline process that only writes the same files. Not part of the test
+# suite. An optional argument sets the number of runs of each step (median
+# reported; default 15). Exits 1 when a target is missed.
+# Then `banco_lsp`, the language server from a change to its diagnostics, and
+# `scenario serve` from a save to the new build: to its data fetched
 # (`banco_serve`) and to the page showing it in headless Chromium
 # (bench/banco_serve_browser.py); each exits 1 when the embedded sources miss
-# 100 ms.
+# its target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/prepara.sh

@@ -21,6 +21,7 @@ prove=(
   chromium chromium-driver python3 python3-selenium
   g++-mingw-w64-x86-64-posix wine wine64
   dpkg-dev file lintian man-db groff-base zsh
+  linux-perf
 )
 
 case "${1:-prove}" in

@@ -124,8 +124,10 @@ void ordine(const std::string& testo, const esame_sorgente& e, std::initializer_
     precedente[r.specie] = &r;
     if (!p || p->valori.empty()) continue;
     const int32_t prima = p->valori[0].numero, ora = r.valori[0].numero;
-    const std::string chi = std::string(nome_record(r.specie)) + " a " + to_string(ora) + " m";
-    const std::string dove = " (riga " + riga_di(testo, p->campo_chiave) + ")";
+    // The line of the earlier record only for a warning: finding it counts
+    // the lines from the start of the text.
+    auto chi = [&] { return std::string(nome_record(r.specie)) + " a " + to_string(ora) + " m"; };
+    auto dove = [&] { return " (riga " + riga_di(testo, p->campo_chiave) + ")"; };
     if (ora < prima) {
       const std::string effetto = r.specie == specie_record::stazione
                                       ? "le stazioni vanno in ordine di posizione crescente"
@@ -133,10 +135,10 @@ void ordine(const std::string& testo, const esame_sorgente& e, std::initializer_
                                         "ancora per una cella e il nuovo vale da dove il profilo era arrivato";
       out.push_back(
           {tipo_avviso::fuori_ordine, r.valori[0].inizio,
-           chi + " viene dopo un record dello stesso tipo a " + to_string(prima) + " m" + dove + ": " + effetto});
+           chi() + " viene dopo un record dello stesso tipo a " + to_string(prima) + " m" + dove() + ": " + effetto});
     } else if (ora == prima && ora > 25 && r.specie != specie_record::stazione) {
       out.push_back({tipo_avviso::fuori_ordine, r.valori[0].inizio,
-                     chi + " ha la stessa posizione del record precedente dello stesso tipo" + dove +
+                     chi() + " ha la stessa posizione del record precedente dello stesso tipo" + dove() +
                          ": il valore di quello vale per una sola cella di 50 m"});
     }
   }

@@ -1,10 +1,17 @@
 #include "scenario/common/costruzione.h"
 
+#ifndef _WIN32
+#include <pthread.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <system_error>
+#include <thread>
 
 #include "compaction/memorizza_percorso.h"
 #include "core/file_nuovo.h"
@@ -50,13 +57,18 @@ void controlla_sovrapposizioni(const richiesta_costruzione& r, const std::vector
 
 // The binary files of the build into the output folder, as one set, with the
 // folder held so that concurrent builds into it follow each other.
-void scrivi_uscite(risultato_costruzione& x, const richiesta_costruzione& r) {
-  x.s.cartella = r.uscita;
+// `x.s.cartella` must be `r.uscita` already.
+void scrivi_uscite(const risultato_costruzione& x, const richiesta_costruzione& r, std::vector<fs::path>& scritti) {
+  if (x.calcolo) x.calcolo->attendi();
   const blocco_cartella blocco(r.uscita, [&] {
     std::fprintf(stderr, "scenario: la cartella %s è in uso da un'altra costruzione: attendo\n", r.uscita.string().c_str());
   });
   ripristina_cartella(r.uscita);
-  for (const std::string& nome : scrivi_file_binari(x.s)) x.scritti.push_back(r.uscita / nome);
+  for (const std::string& nome : scrivi_file_binari(x.s)) scritti.push_back(r.uscita / nome);
+}
+
+bool da_scrivere(const risultato_costruzione& x, const richiesta_costruzione& r) {
+  return r.scrivi && x.avviata && !x.guasto && !x.fatale;
 }
 
 // The output folder made, and no output file one of the sources.
@@ -69,10 +81,27 @@ void prepara(const richiesta_costruzione& r) {
   controlla_sovrapposizioni(r, nomi);
 }
 
-// The build of the sources already in `x`.
+// The files of `x` into the output folder, what was written into `scritti`,
+// a failure into `guasto`.
+void scrivi_in(const risultato_costruzione& x, const richiesta_costruzione& r, std::vector<fs::path>& scritti,
+               std::optional<std::string>& guasto) noexcept {
+  try {
+    prepara(r);
+    scrivi_uscite(x, r, scritti);
+  } catch (const std::exception& e) {
+    guasto = e.what();
+  }
+}
+
+// The build of the sources already in `x`; for a build that writes the
+// alignment, its runs are computed by a second thread while the loader goes on.
 void compila_sorgenti(risultato_costruzione& x, const richiesta_costruzione& r) {
   x.avviata = true;
-  compilazione c = compila_in_memoria(x.testo_linea, x.testo_servizio, r.con_tracciato, r.nome_linea, r.numero_treno);
+  if (r.scrivi && r.con_tracciato) x.calcolo = avvia_calcolo_in_disparte();
+  compilazione c = compila_in_memoria(x.testo_linea, x.testo_servizio, r.con_tracciato, r.nome_linea, r.numero_treno,
+                                      x.calcolo.get());
+  // The runs that the second thread has not taken yet are computed here.
+  if (x.calcolo) x.calcolo->attendi();
   x.s = std::move(c.s);
   x.fatale = c.fatale;
   if (c.guasto) throw guasto_esecuzione(*c.guasto);
@@ -117,13 +146,52 @@ risultato_costruzione compila_testi(std::string testo_linea, std::string testo_s
 }
 
 void scrivi_costruzione(risultato_costruzione& x, const richiesta_costruzione& r) {
-  if (!r.scrivi || !x.avviata || x.guasto || x.fatale) return;
+  if (!da_scrivere(x, r)) return;
+  x.s.cartella = r.uscita;
+  scrivi_in(x, r, x.scritti, x.guasto);
+}
+
+void scrivi_costruzione_mentre(risultato_costruzione& x, const richiesta_costruzione& r,
+                               const std::function<void()>& intanto) {
+  if (!da_scrivere(x, r)) return intanto();
+  x.s.cartella = r.uscita;
+  // `intanto` on a second thread, the files written by this one, which is
+  // running already: a new thread may wait for a processor.
+  std::exception_ptr errore;
+  auto in_disparte = [&] {
+    try {
+      intanto();
+    } catch (...) {
+      errore = std::current_exception();
+    }
+  };
+#ifndef _WIN32
+  // The second thread starts with SIGINT and SIGTERM held back and keeps
+  // them so: they come to this thread, which notes its temporary files.
+  sigset_t segnali, prima;
+  sigemptyset(&segnali);
+  sigaddset(&segnali, SIGINT);
+  sigaddset(&segnali, SIGTERM);
+  ::pthread_sigmask(SIG_BLOCK, &segnali, &prima);
+#endif
+  std::thread filo;
   try {
-    prepara(r);
-    scrivi_uscite(x, r);
-  } catch (const std::exception& e) {
-    x.guasto = e.what();
+    filo = std::thread(in_disparte);
+  } catch (const std::system_error&) {
   }
+#ifndef _WIN32
+  ::pthread_sigmask(SIG_SETMASK, &prima, nullptr);
+#endif
+  std::vector<fs::path> scritti;
+  std::optional<std::string> guasto;
+  scrivi_in(x, r, scritti, guasto);
+  if (filo.joinable())
+    filo.join();
+  else
+    in_disparte();
+  x.scritti = std::move(scritti);
+  if (guasto) x.guasto = std::move(guasto);
+  if (errore) std::rethrow_exception(errore);
 }
 
 risultato_costruzione costruisci(const richiesta_costruzione& r) {

@@ -5,12 +5,15 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/nomi_file.h"
 #include "core/stato_scenario.h"
+#include "scenario/common/calcolo_in_disparte.h"
 
 struct richiesta_costruzione {
   std::filesystem::path linea;         // the author's line description
@@ -30,6 +33,10 @@ struct risultato_costruzione {
   std::vector<std::filesystem::path> scritti;  // binary files written into the output folder, in order
   std::optional<std::string> fatale;           // the number a fatal check gave to `errore`
   std::optional<std::string> guasto;           // a run-time failure: an unusable name, source or folder, no cells, ...
+  // When the build writes its files and computes the alignment: the threads
+  // that computed it with the loader's. Last, so that they end before the
+  // slots they filled are given back.
+  std::unique_ptr<calcolo_in_disparte> calcolo;
 };
 
 // Never throws. A failure before the build (a name that cannot form a file
@@ -44,7 +51,9 @@ risultato_costruzione costruisci(const richiesta_costruzione& r);
 // checks the output folder first only when `r.scrivi`, as `costruisci` does);
 // `scrivi_costruzione`, when `r.scrivi` and the build has neither `guasto` nor
 // `fatale`, makes and checks the output folder (again) and writes the files,
-// a failure leaving `guasto` set. Neither throws.
+// a failure leaving `guasto` set. Neither throws. With `r.scrivi` the
+// alignment is computed by a second thread while the loader goes on, and
+// complete when `compila_richiesta` returns.
 risultato_costruzione compila_richiesta(const richiesta_costruzione& r);
 
 // The build of `compila_richiesta` on two sources already held in memory
@@ -53,3 +62,12 @@ risultato_costruzione compila_richiesta(const richiesta_costruzione& r);
 risultato_costruzione compila_testi(std::string testo_linea, std::string testo_servizio,
                                     const richiesta_costruzione& r);
 void scrivi_costruzione(risultato_costruzione& x, const richiesta_costruzione& r);
+
+// `scrivi_costruzione` while `intanto` runs on a second thread, so that the
+// report is composed while the files are written; it returns when both are
+// done (one after the other when the system cannot start a thread), and
+// rethrows what `intanto` threw. `intanto` may read `x`, never its folder,
+// and change nothing of it. SIGINT and SIGTERM stay with the calling thread,
+// which writes and removes its temporary files as the only thread would.
+void scrivi_costruzione_mentre(risultato_costruzione& x, const richiesta_costruzione& r,
+                               const std::function<void()>& intanto);

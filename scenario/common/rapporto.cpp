@@ -109,27 +109,28 @@ rapporto componi_rapporto(const risultato_costruzione& x, const richiesta_costru
 }
 
 rapporto costruisci_rapporto(const richiesta_costruzione& r, bool rigoroso) {
-  if (!rigoroso) {
-    rapporto p = componi_rapporto(costruisci(r), r);
-    p.prova = !r.scrivi;
-    return p;
+  // With --strict nothing is made or written before the warnings are known;
+  // without, the report is composed while the files are written.
+  richiesta_costruzione da_compilare = r;
+  if (rigoroso) da_compilare.scrivi = false;
+  risultato_costruzione x = compila_richiesta(da_compilare);
+  const bool interrotta = x.guasto || x.fatale;
+  rapporto p;
+  if (rigoroso) {
+    p = componi_rapporto(x, r);
+    p.rigoroso = true;
+    if (const size_t n = avvisi(p); !interrotta && n > 0) {
+      p.avvisi_rigidi = n;
+      p.stato = stato_uscita::codice;
+    }
+    if (!interrotta && p.avvisi_rigidi == 0) scrivi_costruzione(x, r);
+  } else {
+    scrivi_costruzione_mentre(x, r, [&] { p = componi_rapporto(x, r); });
   }
-  // Nothing is made or written before the warnings are known.
-  richiesta_costruzione senza_scrivere = r;
-  senza_scrivere.scrivi = false;
-  risultato_costruzione x = compila_richiesta(senza_scrivere);
-  rapporto p = componi_rapporto(x, r);
   p.prova = !r.scrivi;
-  p.rigoroso = true;
-  if (p.stato == stato_uscita::interrotta) return p;
-  if (const size_t n = avvisi(p); n > 0) {
-    p.avvisi_rigidi = n;
-    p.stato = stato_uscita::codice;
-    return p;
-  }
+  if (interrotta) return p;
   // Writing adds only the files written and, when it fails, a run-time
   // failure, which comes last among the diagnostics as in `componi_rapporto`.
-  scrivi_costruzione(x, r);
   for (const auto& f : x.scritti) p.scritti.push_back(f.string());
   if (x.guasto) {
     p.diagnostiche.push_back(guasto(*x.guasto));

@@ -27,9 +27,10 @@ struct rapporto {
 rapporto componi_rapporto(const risultato_costruzione& x, const richiesta_costruzione& r);
 
 // The build of `r` and its report, as `scenario build` and `scenario check`
-// give them. With `rigoroso`, the report is composed before anything is
-// written, and a warning in a build that is not interrupted fails it: status
-// 1, no file written, `avvisi_rigidi` set.
+// give them. The report is composed while the files are written (with
+// `rigoroso`, before), then the files written are added to it, and a failure
+// to write them. With `rigoroso`, a warning in a build that is not
+// interrupted fails it: status 1, no file written, `avvisi_rigidi` set.
 rapporto costruisci_rapporto(const richiesta_costruzione& r, bool rigoroso);
 
 // The warnings among the diagnostics.
