@@ -29,12 +29,16 @@ std::optional<std::filesystem::path> percorso_da_uri(const std::string& uri) {
   // "file:///C:/x" on Windows: the drive letter follows the slash.
   if (p.size() >= 3 && p[0] == '/' && p[2] == ':') p.erase(0, 1);
   if (p.empty() || p.find('\0') != std::string::npos) return std::nullopt;
-  return std::filesystem::path(p).lexically_normal();
+  // The URI's bytes are UTF-8 on every system (on Windows a narrow path
+  // would read them in the ANSI code page).
+  return std::filesystem::path(std::u8string(p.begin(), p.end())).lexically_normal();
 }
 
 std::string uri_da_percorso(const std::filesystem::path& p) {
   static const char* cifre = "0123456789ABCDEF";
-  std::string g = p.generic_string(), u = "file://";
+  const std::u8string g8 = p.generic_u8string();
+  const std::string g(g8.begin(), g8.end());
+  std::string u = "file://";
   if (!g.empty() && g[0] != '/') u += '/';
   for (const char c : g) {
     const auto b = static_cast<unsigned char>(c);

@@ -10,6 +10,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A file's name as UTF-8, on every system.
+std::string nome_utf8(const std::filesystem::path& p) {
+  const std::u8string n = p.filename().u8string();
+  return {n.begin(), n.end()};
+}
+
 // The service description of a line description checked alone: a general
 // section and nothing in it, so the service half records nothing of its own.
 const std::string servizio_vuoto = "[generale]\r\n[fine]\r\n";
@@ -57,7 +63,7 @@ void distribuisci(verifica& v, const rapporto& p, const fs::path& linea, const f
       diagnostica_lsp r = x;
       r.campo = 0;
       r.larghezza = 1;
-      r.messaggio = "nella descrizione della linea " + linea.filename().string() + ": " + x.messaggio;
+      r.messaggio = "nella descrizione della linea " + nome_utf8(linea) + ": " + x.messaggio;
       r.note.insert(r.note.begin(), {linea, x.campo, x.larghezza, "l'errore è qui, nella descrizione della linea"});
       v.per_file[servizio].push_back(std::move(r));
     }
@@ -86,7 +92,7 @@ verifica costruisci(const std::string& linea, const std::string& servizio, const
 }  // namespace
 
 std::optional<tipo_sorgente> tipo_documento(const documento_aperto& d, const impostazioni_lsp& i) {
-  if (const auto t = tipo_da_nome(d.percorso.filename().string())) return t;
+  if (const auto t = tipo_da_nome(nome_utf8(d.percorso))) return t;
   for (const auto& [servizio, linea] : i.abbinamenti) {
     if (servizio == d.percorso) return tipo_sorgente::servizio;
     if (linea == d.percorso) return tipo_sorgente::linea;
@@ -96,7 +102,7 @@ std::optional<tipo_sorgente> tipo_documento(const documento_aperto& d, const imp
 
 std::optional<fs::path> linea_del_servizio(const fs::path& servizio, const impostazioni_lsp& i) {
   if (const auto a = i.abbinamenti.find(servizio); a != i.abbinamenti.end()) return a->second;
-  const std::string nome = servizio.filename().string();
+  const std::string nome = nome_utf8(servizio);
   if (!finisce_con(nome, "-.txt")) return std::nullopt;
   const size_t treno = nome.rfind('_');
   if (treno == std::string::npos || treno == 0) return std::nullopt;
