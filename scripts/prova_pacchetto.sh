@@ -145,11 +145,8 @@ corre() {
 # Under a virtual display, the failure's message box waits for OK: a SIGTERM
 # to the launcher then ends the tool, removes the copy, and the launcher ends
 # by SIGTERM (status 143).
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$lavoro/schermo" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 100); do [ -s "$lavoro/schermo" ] && break; sleep 0.1; done
-schermo=":$(tr -d '\n' <"$lavoro/schermo")"
-for _ in $(seq 1 50); do xdpyinfo -display "$schermo" >/dev/null 2>&1 && break; sleep 0.1; done
+. scripts/schermo_virtuale.sh
+avvia_schermo
 attesa=$lavoro/attesa
 mkdir -p "$attesa/Corvignasco_Tirlo_2604.dat"
 (cd "$attesa" && exec env DISPLAY="$schermo" "$lanciatore" 2>/dev/null) &

@@ -13,13 +13,8 @@ lavori=${LAVORI:-6}
 export WINEPREFIX="$PWD/build/windows/wine" WINEDEBUG=-all
 # A display of our own for the run: Wine makes a console (the console's test)
 # only with one; the suite opens no window.
-schermo_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$schermo_file" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 100); do [ -s "$schermo_file" ] && break; sleep 0.1; done
-schermo=":$(tr -d '\n' <"$schermo_file")"
-rm -f "$schermo_file"
-for _ in $(seq 1 50); do xdpyinfo -display "$schermo" >/dev/null 2>&1 && break; sleep 0.1; done
+. scripts/schermo_virtuale.sh
+avvia_schermo
 export DISPLAY=$schermo
 confronto=
 fine() {

@@ -21,13 +21,9 @@ fine() {
 }
 trap fine EXIT
 
-# Our own X server on a display it picks itself: other suites may start
-# theirs at the same time, and only the server can claim a number atomically.
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$lavoro/schermo" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 100); do [ -s "$lavoro/schermo" ] && break; sleep 0.1; done
-schermo=":$(tr -d '\n' <"$lavoro/schermo")"
-for _ in $(seq 1 50); do xdpyinfo -display "$schermo" >/dev/null 2>&1 && break; sleep 0.1; done
+# Our own X server.
+. "$(dirname "$0")/../scripts/schermo_virtuale.sh"
+avvia_schermo
 export DISPLAY=$schermo
 
 documenti=(Corvignasco_Tirlo_2604_note.txt Corvignasco_Tirlo_2604_rallentamenti.txt

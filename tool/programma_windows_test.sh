@@ -27,14 +27,9 @@ fine() {
 }
 trap fine EXIT
 
-# A free display number for our own X server.
-schermo_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$schermo_file" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 100); do [ -s "$schermo_file" ] && break; sleep 0.1; done
-schermo=":$(tr -d '\n' <"$schermo_file")"
-rm -f "$schermo_file"
-for _ in $(seq 1 50); do xdpyinfo -display "$schermo" >/dev/null 2>&1 && break; sleep 0.1; done
+# Our own X server.
+. "$(dirname "$0")/../scripts/schermo_virtuale.sh"
+avvia_schermo
 export DISPLAY=$schermo
 
 documenti=(Corvignasco_Tirlo_2604_note.txt Corvignasco_Tirlo_2604_rallentamenti.txt
