@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -371,6 +373,73 @@ TEST(ComandoBuild, ControlloFataleNessunFile) {
   EXPECT_NE(e.errori.find("Errore n. 1250"), std::string::npos) << e.errori;
   EXPECT_NE(e.errori.find("servizio.txt:20:1: nota: la cella 1"), std::string::npos) << e.errori;
   EXPECT_FALSE(fs::exists(p.c.percorso / "uscita" / "Corvignasco_Tirlo_2604.sim"));
+}
+
+// Every entry under `cartella` (temporary files and the journal too) with
+// the size and a hash of each file's bytes, "cartella" for a folder: short
+// enough to be shown whole when two differ.
+std::map<std::string, std::string> voci_cartella(const fs::path& cartella) {
+  std::map<std::string, std::string> m;
+  for (const auto& v : fs::recursive_directory_iterator(cartella)) {
+    std::string& voce = m[fs::relative(v.path(), cartella).string()];
+    if (!v.is_regular_file()) {
+      voce = "cartella";
+      continue;
+    }
+    const std::string b = leggi_file(v.path());
+    voce = std::to_string(b.size()) + " byte, " + std::to_string(std::hash<std::string>{}(b));
+  }
+  return m;
+}
+
+// Over a folder that holds a set: a build that stops after the line half (a
+// fatal check in the service, --strict refusing a warning, a file of the set
+// that cannot be replaced) leaves the folder and its set exactly as they
+// were, with no temporary file or journal; one that goes through gives the
+// set of a build into an empty folder, nothing more.
+TEST(ComandoBuild, InsiemeSostituitoOLasciatoSenzaTracce) {
+  const std::string fatale =
+      cambia(servizio_prova_build, "[codici]", "segnale,    0,   1, 4, 0,  0, 0,    0,  0,0,0, 0\n[codici]");
+  const std::string con_avviso = cambia(linea_prova_build, "pendenza,  1500", "pendeza,  1500");
+  prova_build p(con_avviso, servizio_prova_build);
+  ASSERT_EQ(p.build().stato, 0);
+  const auto vecchio = voci_cartella(p.c.percorso / "uscita");
+  ASSERT_EQ(vecchio.size(), 3u);
+  {
+    SCOPED_TRACE("controllo fatale nel servizio");
+    scrivi_file_nuovo(p.c.percorso / "linea.txt", linea_prova_build);
+    scrivi_file_nuovo(p.c.percorso / "servizio.txt", fatale);
+    EXPECT_EQ(p.build().stato, 2);
+    EXPECT_EQ(voci_cartella(p.c.percorso / "uscita"), vecchio);
+  }
+  {
+    SCOPED_TRACE("--strict con un avviso");
+    scrivi_file_nuovo(p.c.percorso / "linea.txt", con_avviso);
+    scrivi_file_nuovo(p.c.percorso / "servizio.txt", servizio_prova_build);
+    EXPECT_EQ(p.build({"--strict"}).stato, 1);
+    EXPECT_EQ(voci_cartella(p.c.percorso / "uscita"), vecchio);
+  }
+  {
+    SCOPED_TRACE("un file dell'insieme che non si può sostituire");
+    scrivi_file_nuovo(p.c.percorso / "linea.txt", linea_prova_build);
+    const fs::path celle = p.c.percorso / "uscita" / "Corvignasco_Tirlo_2604.dat";
+    fs::remove(celle);
+    fs::create_directory(celle);
+    const auto prima = voci_cartella(p.c.percorso / "uscita");
+    const risposta_comando e = p.build();
+    EXPECT_EQ(e.stato, 2);
+    EXPECT_NE(e.errori.find("Corvignasco_Tirlo_2604.dat"), std::string::npos) << e.errori;
+    EXPECT_EQ(voci_cartella(p.c.percorso / "uscita"), prima);
+    fs::remove(celle);
+  }
+  {
+    SCOPED_TRACE("la nuova costruzione sul vecchio insieme");
+    EXPECT_EQ(p.build().stato, 0);
+    EXPECT_EQ(esegui_scenario(p.c.percorso, {"build", "linea.txt", "servizio.txt", "-o", "vuota"}).stato, 0);
+    const auto nuovo = voci_cartella(p.c.percorso / "uscita");
+    EXPECT_EQ(nuovo, voci_cartella(p.c.percorso / "vuota"));
+    EXPECT_EQ(nuovo.size(), 3u);
+  }
 }
 
 TEST(ComandoBuild, GuastiDiEsecuzione) {
