@@ -21,8 +21,8 @@ import sys
 import tempfile
 import time
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scenario", "serve"))
+from chromium_senza_schermo import apri_chromium, opzioni_chromium  # noqa: E402
 
 OBIETTIVO_MS = 100
 OSSERVATORE = """
@@ -79,16 +79,7 @@ def main():
         subprocess.run([scenario, "example", "-o", cartella], check=True, stdout=subprocess.DEVNULL)
         generatore = os.path.join(os.path.dirname(scenario), "bench", "banco_serve")
         subprocess.run([generatore, "--sorgenti", cartella], check=True, stdout=subprocess.DEVNULL)
-        opzioni = webdriver.ChromeOptions()
-        opzioni.binary_location = "/usr/bin/chromium"
-        opzioni.add_argument("--headless")
-        if os.geteuid() == 0:
-            opzioni.add_argument("--no-sandbox")
-        for a in ("--disable-gpu", "--disable-background-networking", "--disable-component-update",
-                  "--disable-sync", "--no-first-run", "--window-size=1400,1100",
-                  "--user-data-dir=" + os.path.join(cartella, "profilo")):
-            opzioni.add_argument(a)
-        driver = webdriver.Chrome(service=Service(executable_path="/usr/bin/chromedriver"), options=opzioni)
+        driver = apri_chromium(opzioni_chromium(cartella))
         print("Dal salvataggio alla pagina che mostra la nuova costruzione (Chromium headless, mediana di %d prove, ms)\n"
               % ripetizioni)
         print("| caso | mediana | la più lenta |\n|---|---|---|")

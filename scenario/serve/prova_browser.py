@@ -20,13 +20,11 @@ import time
 import urllib.request
 import zlib
 
-DRIVER = "/usr/bin/chromedriver"
-
 try:
-    from selenium import webdriver
-    from selenium.webdriver.chrome.service import Service
     from selenium.webdriver.common.by import By
     from selenium.webdriver.common.action_chains import ActionChains
+
+    from chromium_senza_schermo import DRIVER, apri_chromium, opzioni_chromium
 except ImportError:
     print("selenium non disponibile: prova saltata")
     sys.exit(77)
@@ -134,22 +132,14 @@ def main():
         indirizzo = server.stdout.readline().strip()
         assert re.fullmatch(r"http://127\.0\.0\.1:\d+/", indirizzo), "prima riga: %r" % indirizzo
 
-        opzioni = webdriver.ChromeOptions()
-        opzioni.binary_location = "/usr/bin/chromium"
-        opzioni.add_argument("--headless")
-        if os.geteuid() == 0:
-            opzioni.add_argument("--no-sandbox")
-        for a in ("--disable-gpu", "--disable-background-networking", "--disable-component-update",
-                  "--disable-sync", "--no-first-run", "--window-size=1400,1100",
-                  "--user-data-dir=" + os.path.join(cartella, "profilo")):
-            opzioni.add_argument(a)
+        opzioni = opzioni_chromium(cartella)
         opzioni.set_capability("goog:loggingPrefs", {"browser": "ALL"})
         scaricati = os.path.join(cartella, "scaricati")
         os.mkdir(scaricati)
         opzioni.add_experimental_option("prefs", {
             "download.default_directory": scaricati, "download.prompt_for_download": False,
             "profile.default_content_setting_values.automatic_downloads": 1})
-        driver = webdriver.Chrome(service=Service(executable_path=DRIVER), options=opzioni)
+        driver = apri_chromium(opzioni)
         driver.get(indirizzo)
 
         # The first build: the names in the plan, both profiles, no diagnostic.
