@@ -10,26 +10,9 @@ eseguibile=$1
 prova_finestra=$2
 schermate=${3:-}
 
-fallimenti=0
-fallito() { echo "FALLITO: $*" >&2; fallimenti=$((fallimenti + 1)); }
-
-lavoro=$(mktemp -d)
-xvfb_pid=
-fine() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$lavoro"
-}
-trap fine EXIT
-
-# Our own X server.
-. "$(dirname "$0")/../scripts/schermo_virtuale.sh"
-avvia_schermo
-export DISPLAY=$schermo
-
-documenti=(Corvignasco_Tirlo_2604_note.txt Corvignasco_Tirlo_2604_rallentamenti.txt
-           Corvignasco_Tirlo_2604_scheda_treno.txt)
-binari=(Corvignasco_Tirlo_linea.dat Corvignasco_Tirlo_2604.sim Corvignasco_Tirlo_2604.dat)
-sorgenti=(Corvignasco_Tirlo_linea.txt Corvignasco_Tirlo_2604-.txt)
+# The failures' count, the work folder removed at the end, an X server of
+# our own, the names of the tool's files.
+. "$(dirname "$0")/programma_comune.sh"
 
 nuova_cartella() {
   local c="$lavoro/$1"
