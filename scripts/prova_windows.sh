@@ -44,7 +44,10 @@ cmake --build --preset windows -j"$lavori"
 
 echo "== windows (sotto Wine)"
 inizio=$(date +%s)
-ctest --preset windows -j"$lavori"
+# Now and then Wine's own process ends with "Inconsistency detected by ld.so:
+# dl-fini.c" after the test inside it has passed: the host's loader, not the
+# program. A test is run again, up to twice, only when it fails.
+ctest --preset windows -j"$lavori" --repeat until-pass:3
 echo "== windows: la suite ha impiegato $(( $(date +%s) - inizio )) s"
 
 # The same bytes as on Linux: `scenario build` of the embedded sources and of
