@@ -1,5 +1,6 @@
 #include "core/blocco_azzerato.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +39,18 @@ constexpr size_t pagina_grande = size_t{2} << 20;  // a huge page of x86-64 and 
 
 size_t arrotonda_su(size_t n, size_t a) { return (n + a - 1) / a * a; }
 
+// Makes the pages from `inizio` (page-aligned) to `fine` present, a huge page
+// at a time: the system holds the process's map for the whole of one call, and
+// another thread that grows the heap or starts a thread meanwhile would wait
+// for all of it.
+void popola(uintptr_t inizio, uintptr_t fine) {
+  while (inizio < fine) {
+    const uintptr_t passo = std::min(fine, (inizio / pagina_grande + 1) * pagina_grande);
+    ::madvise(reinterpret_cast<void*>(inizio), passo - inizio, MADV_POPULATE_WRITE);
+    inizio = passo;
+  }
+}
+
 // `n` bytes, rounded up to whole pages, starting at a huge-page boundary so
 // that the system can back the block with huge pages, all of them present
 // when `presente`.
@@ -52,7 +65,7 @@ char* mappa(size_t n, bool presente) {
   char* fine = allineato + lunghezza;
   if (fine != inizio + con_margine) ::munmap(fine, static_cast<size_t>(inizio + con_margine - fine));
   ::madvise(allineato, lunghezza, MADV_HUGEPAGE);
-  if (presente) ::madvise(allineato, lunghezza, MADV_POPULATE_WRITE);
+  if (presente) popola(reinterpret_cast<uintptr_t>(allineato), reinterpret_cast<uintptr_t>(fine));
   return allineato;
 }
 #endif
@@ -64,7 +77,7 @@ void rendi_presenti([[maybe_unused]] char* inizio, [[maybe_unused]] size_t byte)
   // From the page that holds `inizio`: the system takes whole pages.
   const auto primo = reinterpret_cast<uintptr_t>(inizio) / pagina * pagina;
   const auto fine = reinterpret_cast<uintptr_t>(inizio) + byte;
-  ::madvise(reinterpret_cast<void*>(primo), fine - primo, MADV_POPULATE_WRITE);
+  popola(primo, fine);
 #endif
 }
 

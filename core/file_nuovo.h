@@ -36,6 +36,41 @@ void scrivi_file_nuovo(const std::filesystem::path& percorso, std::span<const st
 std::filesystem::path scrivi_temporaneo(const std::filesystem::path& percorso,
                                         std::span<const std::string_view> pezzi);
 
+// A temporary file beside its target that is written in parts, at given
+// places, before the whole content is known: the alignment file while its
+// metres are still being computed. Created and noted as `scrivi_temporaneo`'s
+// (removed on SIGINT and SIGTERM); one thread at a time uses it.
+class file_temporaneo {
+ public:
+  // Throws `guasto_esecuzione` naming `destinazione` when it cannot be created.
+  explicit file_temporaneo(const std::filesystem::path& destinazione);
+  // Closes and removes the file, unless `completa` handed it over.
+  ~file_temporaneo();
+  file_temporaneo(const file_temporaneo&) = delete;
+  file_temporaneo& operator=(const file_temporaneo&) = delete;
+
+  // The pieces, one after the other, from byte `posizione` of the file.
+  // Throws `guasto_esecuzione` naming the target and the system's reason.
+  void scrivi_a(uint64_t posizione, std::span<const std::string_view> pezzi);
+  // The file ends at byte `byte`. Throws as `scrivi_a`.
+  void tronca(uint64_t byte);
+  // Asks the system to start writing those bytes to the disk now, without
+  // waiting for it (Linux), so that the rename over the target does not do it
+  // at once for the whole file; elsewhere nothing.
+  void avvia_su_disco(uint64_t posizione, uint64_t byte) noexcept;
+  // Closes the file and hands its path over, complete, to the caller, who
+  // renames it over the target or removes it (`rimuovi_temporaneo`). A failure
+  // to close removes it and throws.
+  std::filesystem::path completa();
+
+  const std::filesystem::path& destinazione() const { return destinazione_; }
+
+ private:
+  std::filesystem::path destinazione_;
+  std::filesystem::path percorso_;
+  std::intptr_t maniglia_ = -1;  // the descriptor (POSIX) or handle (Windows); -1 once closed
+};
+
 // The path that the UTF-8 text `nome` names (a name given on the command
 // line): on Windows decoded into UTF-16, where a plain std::string would be
 // taken byte by byte; elsewhere the same bytes.

@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/guasti.h"
@@ -115,8 +116,11 @@ void controlla_sostituibile(const std::filesystem::path& p) {
   if (bloccato) throw guasto_file("sostituire", p, EPERM);
 }
 
-std::filesystem::path scrivi_temporaneo(const std::filesystem::path& percorso,
-                                        std::span<const std::string_view> pezzi) {
+namespace {
+
+// A new temporary file beside `percorso`, noted for the signal handler, with
+// the permissions of a new file; its descriptor, and its path in `temporaneo`.
+int crea_temporaneo(const std::filesystem::path& percorso, std::filesystem::path& temporaneo) {
   std::string modello = (percorso.parent_path() / ("." + percorso.filename().string() + ".XXXXXX")).string();
   // SIGINT and SIGTERM wait while the file is created and noted, so that no
   // file of ours exists that the handler does not know of.
@@ -130,21 +134,75 @@ std::filesystem::path scrivi_temporaneo(const std::filesystem::path& percorso,
   if (fd >= 0) annota_temporaneo(modello);
   ::pthread_sigmask(SIG_SETMASK, &prima, nullptr);
   if (fd < 0) throw guasto_file("creare", percorso, errno_creazione);
-  const std::filesystem::path temporaneo = modello;
-
-  int errno_guasto = 0;
-  std::string operazione;
+  temporaneo = modello;
   if (::fchmod(fd, permessi_nuovo_file()) != 0) {
-    errno_guasto = errno, operazione = "creare";
-  } else if (!scrivi_tutto(fd, pezzi)) {
-    errno_guasto = errno, operazione = "scrivere";
+    const int e = errno;
+    ::close(fd);
+    rimuovi_temporaneo(temporaneo);
+    throw guasto_file("creare", percorso, e);
   }
-  if (::close(fd) != 0 && errno_guasto == 0) errno_guasto = errno, operazione = "scrivere";
+  return fd;
+}
+
+}  // namespace
+
+std::filesystem::path scrivi_temporaneo(const std::filesystem::path& percorso,
+                                        std::span<const std::string_view> pezzi) {
+  std::filesystem::path temporaneo;
+  const int fd = crea_temporaneo(percorso, temporaneo);
+  int errno_guasto = 0;
+  if (!scrivi_tutto(fd, pezzi)) errno_guasto = errno;
+  if (::close(fd) != 0 && errno_guasto == 0) errno_guasto = errno;
   if (errno_guasto != 0) {
     rimuovi_temporaneo(temporaneo);
-    throw guasto_file(operazione, percorso, errno_guasto);
+    throw guasto_file("scrivere", percorso, errno_guasto);
   }
   return temporaneo;
+}
+
+file_temporaneo::file_temporaneo(const std::filesystem::path& destinazione) : destinazione_(destinazione) {
+  maniglia_ = crea_temporaneo(destinazione, percorso_);
+}
+
+file_temporaneo::~file_temporaneo() {
+  if (maniglia_ < 0) return;
+  ::close(static_cast<int>(maniglia_));
+  rimuovi_temporaneo(percorso_);
+}
+
+void file_temporaneo::scrivi_a(uint64_t posizione, std::span<const std::string_view> pezzi) {
+  const int fd = static_cast<int>(maniglia_);
+  for (std::string_view p : pezzi) {
+    while (!p.empty()) {
+      const ssize_t n = ::pwrite(fd, p.data(), p.size(), static_cast<off_t>(posizione));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) throw guasto_file("scrivere", destinazione_, n < 0 ? errno : EIO);
+      p.remove_prefix(static_cast<size_t>(n));
+      posizione += static_cast<uint64_t>(n);
+    }
+  }
+}
+
+void file_temporaneo::tronca(uint64_t byte) {
+  if (::ftruncate(static_cast<int>(maniglia_), static_cast<off_t>(byte)) != 0)
+    throw guasto_file("scrivere", destinazione_, errno);
+}
+
+void file_temporaneo::avvia_su_disco([[maybe_unused]] uint64_t posizione, [[maybe_unused]] uint64_t byte) noexcept {
+#ifdef SYNC_FILE_RANGE_WRITE
+  ::sync_file_range(static_cast<int>(maniglia_), static_cast<off_t>(posizione), static_cast<off_t>(byte),
+                    SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
+std::filesystem::path file_temporaneo::completa() {
+  const int fd = static_cast<int>(std::exchange(maniglia_, -1));
+  if (::close(fd) != 0) {
+    const int e = errno;
+    rimuovi_temporaneo(percorso_);
+    throw guasto_file("scrivere", destinazione_, e);
+  }
+  return percorso_;
 }
 
 void rinomina_su(const std::filesystem::path& da, const std::filesystem::path& a) {

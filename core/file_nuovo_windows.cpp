@@ -7,6 +7,7 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/errori_windows.h"
@@ -109,10 +110,13 @@ void controlla_sostituibile(const fs::path& p) {
     throw guasto_esecuzione("impossibile sostituire " + p.string() + ": non è un file regolare (un dispositivo)");
 }
 
-fs::path scrivi_temporaneo(const fs::path& percorso, std::span<const std::string_view> pezzi) {
+namespace {
+
+// A new temporary file beside `percorso`, noted for the console handler; its
+// handle, and its path in `temporaneo`.
+HANDLE crea_temporaneo(const fs::path& percorso, fs::path& temporaneo) {
   const fs::path cartella = percorso.parent_path();
   const std::wstring inizio = L"." + percorso.filename().native() + L".";
-  fs::path temporaneo;
   HANDLE h = INVALID_HANDLE_VALUE;
   DWORD errore_creazione = 0;
   {
@@ -133,6 +137,38 @@ fs::path scrivi_temporaneo(const fs::path& percorso, std::span<const std::string
     }
   }
   if (h == INVALID_HANDLE_VALUE) throw guasto_file_windows("creare", percorso, errore_creazione);
+  return h;
+}
+
+bool sposta_a(HANDLE h, uint64_t posizione) {
+  LARGE_INTEGER p;
+  p.QuadPart = static_cast<LONGLONG>(posizione);
+  return ::SetFilePointerEx(h, p, nullptr, FILE_BEGIN) != 0;
+}
+
+// The `n` bytes at `dati` from byte `posizione` of the file: each write says
+// where it goes (OVERLAPPED), never through the handle's shared position, so
+// that two threads may write different parts of the file at once.
+bool scrivi_in_posizione(HANDLE h, const char* dati, size_t n, uint64_t posizione) {
+  while (n > 0) {
+    OVERLAPPED dove = {};
+    dove.Offset = static_cast<DWORD>(posizione);
+    dove.OffsetHigh = static_cast<DWORD>(posizione >> 32);
+    const DWORD parte = static_cast<DWORD>(std::min<size_t>(n, DWORD{1} << 30));
+    DWORD scritti = 0;
+    if (!::WriteFile(h, dati, parte, &scritti, &dove) || scritti == 0) return false;
+    dati += scritti;
+    n -= scritti;
+    posizione += scritti;
+  }
+  return true;
+}
+
+}  // namespace
+
+fs::path scrivi_temporaneo(const fs::path& percorso, std::span<const std::string_view> pezzi) {
+  fs::path temporaneo;
+  const HANDLE h = crea_temporaneo(percorso, temporaneo);
   DWORD errore = 0;
   if (!scrivi_tutto(h, pezzi)) errore = ::GetLastError();
   if (!::CloseHandle(h) && errore == 0) errore = ::GetLastError();
@@ -141,6 +177,59 @@ fs::path scrivi_temporaneo(const fs::path& percorso, std::span<const std::string
     throw guasto_file_windows("scrivere", percorso, errore);
   }
   return temporaneo;
+}
+
+file_temporaneo::file_temporaneo(const fs::path& destinazione) : destinazione_(destinazione) {
+  maniglia_ = reinterpret_cast<std::intptr_t>(crea_temporaneo(destinazione, percorso_));
+}
+
+file_temporaneo::~file_temporaneo() {
+  if (maniglia_ == -1) return;
+  ::CloseHandle(reinterpret_cast<HANDLE>(maniglia_));
+  rimuovi_temporaneo(percorso_);
+}
+
+void file_temporaneo::scrivi_a(uint64_t posizione, std::span<const std::string_view> pezzi) {
+  const HANDLE h = reinterpret_cast<HANDLE>(maniglia_);
+  // Small pieces are gathered, as in `scrivi_tutto`.
+  constexpr size_t capienza = size_t{1} << 20;
+  std::string raccolti;
+  uint64_t inizio_raccolti = posizione;
+  bool riuscita = true;
+  for (std::string_view p : pezzi) {
+    if (!riuscita) break;
+    if (raccolti.size() + p.size() > capienza || p.size() >= capienza) {
+      riuscita = scrivi_in_posizione(h, raccolti.data(), raccolti.size(), inizio_raccolti);
+      raccolti.clear();
+      inizio_raccolti = posizione;
+    }
+    if (p.size() >= capienza) {
+      riuscita = riuscita && scrivi_in_posizione(h, p.data(), p.size(), posizione);
+      inizio_raccolti = posizione + p.size();
+    } else {
+      raccolti.append(p);
+    }
+    posizione += p.size();
+  }
+  if (!riuscita || !scrivi_in_posizione(h, raccolti.data(), raccolti.size(), inizio_raccolti))
+    throw guasto_file_windows("scrivere", destinazione_, ::GetLastError());
+}
+
+void file_temporaneo::tronca(uint64_t byte) {
+  const HANDLE h = reinterpret_cast<HANDLE>(maniglia_);
+  if (!sposta_a(h, byte) || !::SetEndOfFile(h)) throw guasto_file_windows("scrivere", destinazione_, ::GetLastError());
+}
+
+void file_temporaneo::avvia_su_disco(uint64_t, uint64_t) noexcept {}
+
+fs::path file_temporaneo::completa() {
+  const HANDLE h = reinterpret_cast<HANDLE>(std::exchange(maniglia_, -1));
+  if (!::CloseHandle(h)) {
+    const DWORD e = ::GetLastError();
+    rimuovi_temporaneo(percorso_);
+    throw guasto_file_windows("scrivere", destinazione_, e);
+  }
+  return percorso_;
 }
 
 void rinomina_su(const fs::path& da, const fs::path& a) {

@@ -42,7 +42,7 @@ void scrivi_insieme(const fs::path& cartella, std::span<const file_insieme> insi
   try {
     for (const file_insieme& f : insieme) controlla_sostituibile(cartella / f.nome);
     for (const file_insieme& f : insieme) {
-      temporanei.push_back(scrivi_temporaneo(cartella / f.nome, f.pezzi));
+      temporanei.push_back(f.pronto.empty() ? scrivi_temporaneo(cartella / f.nome, f.pezzi) : f.pronto);
       giornale += temporanei.back().filename().string() + "\t" + f.nome + "\n";
     }
     // Once more with the new files complete, just before the renames: a
@@ -52,6 +52,8 @@ void scrivi_insieme(const fs::path& cartella, std::span<const file_insieme> insi
     scrivi_file_nuovo(cartella / nome_giornale, giornale);
   } catch (...) {
     for (const fs::path& t : temporanei) rimuovi_temporaneo(t);
+    for (const file_insieme& f : insieme)
+      if (!f.pronto.empty()) rimuovi_temporaneo(f.pronto);
     throw;
   }
   // From here the journal names the set: a run killed now is finished by the

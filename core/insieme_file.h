@@ -41,15 +41,18 @@ class blocco_cartella {
 };
 
 // One file of a set: its name in the folder and its bytes, as pieces that
-// follow each other.
+// follow each other; or, when `pronto` names one, a temporary file beside the
+// target that already holds them, complete and closed (`file_temporaneo`),
+// which the set then takes as its own.
 struct file_insieme {
   std::string nome;
   std::vector<std::string_view> pezzi;
+  std::filesystem::path pronto = {};
 };
 
 // Replaces the files of `insieme` in `cartella` as one set. A failure before
-// the first rename removes every temporary file and leaves the old set as it
-// was; it throws `guasto_esecuzione` naming the file and the system's reason.
+// the first rename removes every temporary file (those given `pronto` too) and
+// leaves the old set as it was; it throws `guasto_esecuzione` naming the file and the system's reason.
 void scrivi_insieme(const std::filesystem::path& cartella, std::span<const file_insieme> insieme);
 
 // What a killed run left in `cartella`: a set whose journal is still there is

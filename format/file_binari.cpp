@@ -48,6 +48,28 @@ std::vector<std::string_view> pezzi_allineamento(const tracciato_metri& t) {
   return pezzi;
 }
 
+std::vector<std::string_view> pezzi_posti(const char* posti, size_t da, size_t a) {
+  static const std::string zeri(size_t{1} << 16, '\0');
+  constexpr size_t passo = tracciato_metri::byte_per_posto;
+  auto etichetta_di = [&](size_t i) { return static_cast<uint8_t>(posti[i * passo]); };
+  std::vector<std::string_view> pezzi;
+  for (size_t i = da; i < a;) {
+    const uint8_t e = etichetta_di(i);
+    size_t j = i + 1;
+    if (e == etichetta::doppio) {
+      while (j < a && etichetta_di(j) == etichetta::doppio) ++j;
+      pezzi.emplace_back(posti + i * passo, (j - i) * passo);
+    } else if (e == etichetta::vuoto) {
+      while (j < a && etichetta_di(j) == etichetta::vuoto && (j - i) * 2 < zeri.size()) ++j;
+      pezzi.emplace_back(zeri.data(), (j - i) * 2);
+    } else {
+      pezzi.emplace_back(posti + i * passo, byte_valore_etichettato(e));
+    }
+    i = j;
+  }
+  return pezzi;
+}
+
 std::string byte_allineamento(const tracciato_metri& t) {
   std::string b;
   for (std::string_view p : pezzi_allineamento(t)) b += p;
@@ -129,13 +151,15 @@ void scrivi_file_celle(const stato_scenario& s) {
   scrivi_file_nuovo(percorso_in_cartella(s, nome_file_celle(s)), byte_celle(s.celle));
 }
 
-std::vector<std::string> scrivi_file_binari(const stato_scenario& s) {
+std::vector<std::string> scrivi_file_binari(const stato_scenario& s, const std::filesystem::path& allineamento_pronto) {
   if (s.celle.empty())
     throw guasto_esecuzione("impossibile scrivere il file " + nome_file_celle(s) + ": nessuna cella del percorso");
   const std::string scenario = byte_scenario(s.voci);
   const std::string celle = byte_celle(s.celle);
   std::vector<file_insieme> insieme;
-  if (s.scrivi_tracciato != 0 && s.tracciato)
+  if (!allineamento_pronto.empty())
+    insieme.push_back({nome_file_allineamento(s), {}, allineamento_pronto});
+  else if (s.scrivi_tracciato != 0 && s.tracciato)
     insieme.push_back({nome_file_allineamento(s), pezzi_allineamento(*s.tracciato)});
   insieme.push_back({nome_file_scenario(s), {scenario}});
   insieme.push_back({nome_file_celle(s), {celle}});

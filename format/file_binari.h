@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,11 +29,18 @@ void scrivi_file_celle(const stato_scenario& s);
 // exists), the scenario file and the track file, all replaced or none. Absent
 // cells, a text too long or a file that cannot be written throw
 // `guasto_esecuzione` with the earlier set intact. Returns the names written.
-std::vector<std::string> scrivi_file_binari(const stato_scenario& s);
+// With `allineamento_pronto`, the alignment file is that temporary file beside
+// it, already complete (`file_temporaneo`), which the set takes and removes on
+// a failure.
+std::vector<std::string> scrivi_file_binari(const stato_scenario& s,
+                                            const std::filesystem::path& allineamento_pronto = {});
 
 // The alignment file as pieces that follow each other: the runs of computed
 // metres point straight into the slots of `t`, which must outlive them.
 std::vector<std::string_view> pezzi_allineamento(const tracciato_metri& t);
+// The same for the slots `da` to `a` - 1 of the block at `posti` (laid out as
+// `tracciato_metri::posti`): their part of the file, from their tags alone.
+std::vector<std::string_view> pezzi_posti(const char* posti, size_t da, size_t a);
 
 // The bytes of each file: x(0..L) then y(0..L) as tagged values; the 87
 // records; the cells 0 to P, 15 bytes each.

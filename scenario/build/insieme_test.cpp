@@ -11,6 +11,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -125,6 +126,40 @@ TEST(InsiemeFile, DueCostruzioniNellaStessaCartella) {
     const contenuto c = contenuto_di(b.uscita);
     EXPECT_TRUE(c == corta || c == lunga) << "giro " << giro;
   }
+}
+
+// A file of the set written beforehand in parts (`file_temporaneo`) is taken
+// as it is; when the set cannot be written it goes with the other temporary
+// files, and the old set stays.
+TEST(InsiemeFile, FileGiaScrittoEntraNellInsieme) {
+  cartella_prova c;
+  scrivi_file_nuovo(c.percorso / "a.dat", "vecchio a");
+  scrivi_file_nuovo(c.percorso / "b.sim", "vecchio b");
+  auto scritto_a_pezzi = [&] {
+    file_temporaneo f(c.percorso / "a.dat");
+    f.scrivi_a(5, std::vector<std::string_view>{"nuovo", "!!!"});
+    f.scrivi_a(0, std::vector<std::string_view>{"file "});
+    f.tronca(10);
+    return f.completa();
+  };
+  const fs::path pronto = scritto_a_pezzi();
+  EXPECT_EQ(leggi_file(pronto), "file nuovo");
+  scrivi_insieme(c.percorso, std::vector<file_insieme>{{"a.dat", {}, pronto}, {"b.sim", {"nuovo b"}}});
+  EXPECT_TRUE(contenuto_di(c.percorso) == (contenuto{{"a.dat", "file nuovo"}, {"b.sim", "nuovo b"}}));
+
+  fs::create_directory(c.percorso / "c.dat");
+  const fs::path altro = scritto_a_pezzi();
+  EXPECT_THROW(scrivi_insieme(c.percorso, std::vector<file_insieme>{{"a.dat", {}, altro}, {"c.dat", {"c"}}}),
+               std::exception);
+  EXPECT_TRUE(contenuto_di(c.percorso) ==
+              (contenuto{{"a.dat", "file nuovo"}, {"b.sim", "nuovo b"}, {"c.dat", "<non un file>"}}));
+  {
+    // Not completed: removed when it goes.
+    file_temporaneo f(c.percorso / "a.dat");
+    f.scrivi_a(0, std::vector<std::string_view>{"x"});
+    EXPECT_EQ(contenuto_di(c.percorso).size(), 4u);
+  }
+  EXPECT_EQ(contenuto_di(c.percorso).size(), 3u);
 }
 
 }  // namespace

@@ -2,18 +2,24 @@
 // goes on with the rest of the load: the line description past the curves,
 // the service description, the consistency pass and the codes. The alignment
 // is a strict recurrence, so one thread at a time computes the runs, in the
-// loader's order; what runs beside it is the rest of the work. The windowed tool, the other
-// subcommands and the tests compute the runs at once, in one thread.
+// loader's order; what runs beside it is the rest of the work. As each batch
+// is computed, the thread that computed it can also write its bytes into the
+// alignment file's temporary file, so that most of the file is written before
+// the load ends. The windowed tool, the other subcommands and the tests
+// compute the runs at once, in one thread.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "compaction/allineamento.h"
+#include "core/file_nuovo.h"
 
 class calcolo_in_disparte : public calcolo_tracciato {
  public:
@@ -32,16 +38,61 @@ class calcolo_in_disparte : public calcolo_tracciato {
   // column, which the runs reach last, while the second thread computes the
   // first half, taking its pages as it goes.
   void posti_nuovi(char* posti, size_t byte) override;
-  // Returns once every run given is computed: the slots may then be read.
+  // Returns once every run given is computed, and written when the file is
+  // asked for (`scrivi_in`): the slots may then be read.
   // The calling thread computes, in their order, the runs that the second
   // thread has not taken yet, so that a second thread that the system has
   // not yet given a processor delays nothing. No run may be given after it.
   void attendi();
 
+  // From the slots' creation on, the alignment file is written as its metres
+  // are computed, into a temporary file beside `destinazione`, whose folder
+  // the caller holds (core/insieme_file.h) until the set is written. Before
+  // the first run.
+  void scrivi_in(std::filesystem::path destinazione);
+  // After `attendi`, with `t` the alignment whose slots came to `posti_nuovi`:
+  // the temporary file holding exactly the bytes of its alignment file
+  // (format/file_binari.h), complete and closed, for the set to take; or an
+  // empty path, nothing left behind, when there is none (not asked for, or a
+  // write failed: the caller then writes the file whole and meets the
+  // failure itself).
+  std::filesystem::path completa_file(const tracciato_metri& t);
+
  private:
   void lavora();
   void consegna(bool ultima);
   bool prendi_e_calcola(std::unique_lock<std::mutex>& l);
+
+  // The bytes of one computed batch for the file, and where they go.
+  struct scrittura {
+    std::vector<std::string_view> x, y;
+    uint64_t posizione_x = 0, posizione_y = 0;
+  };
+  bool prepara_scrittura(const std::vector<tratto_tracciato>& lotto, scrittura& s);
+  void scrivi(const scrittura& s, std::unique_lock<std::mutex>& l);
+
+  // The alignment file being written: x(0..L), then y(0..L). Where the y
+  // column starts depends on the tag of every x value, known only at the end;
+  // the y values are written where it starts when the alignment runs to its
+  // end, the common case, and `completa_file` writes the file again whole
+  // when it did not.
+  struct file_in_corso {
+    std::filesystem::path destinazione;
+    std::unique_ptr<file_temporaneo> file;
+    const char* posti = nullptr;
+    size_t valori_colonna = 0;  // L + 1
+    uint64_t inizio_y = 0;      // the byte where the y column starts, as expected
+    size_t scritti = 0;         // values of each column written, from metre 0
+    uint64_t byte_x = 0;        // their bytes in each column
+    uint64_t byte_y = 0;
+    std::atomic<bool> guasto = false;  // given up: the file is written whole at the end
+  };
+  // Used by the thread that computes, one at a time; `guasto` also by the
+  // threads that write.
+  file_in_corso in_corso_;
+  // Batches being written: each by the thread that computed it, once another
+  // may compute the next.
+  int scritture_ = 0;
 
   std::mutex guardia_;
   std::condition_variable segnale_;

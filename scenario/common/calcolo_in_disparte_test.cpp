@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "compaction/memorizza_percorso.h"
+#include "core/cartella_temporanea.h"
+#include "core/file_nuovo.h"
 #include "documents/documenti.h"
 #include "documents/scrivi_documento.h"
 #include "format/file_binari.h"
@@ -38,6 +42,56 @@ TEST(CalcoloInDisparte, StessoAllineamentoDiUnSoloFilo) {
   calcolo_in_disparte vuoto;
   vuoto.attendi();
   vuoto.attendi();
+}
+
+std::vector<std::string> nomi_in(const std::filesystem::path& cartella) {
+  std::vector<std::string> nomi;
+  for (const auto& d : std::filesystem::directory_iterator(cartella)) nomi.push_back(d.path().filename().string());
+  return nomi;
+}
+
+// The alignment file written while it is computed: once completed, its
+// temporary file holds the bytes of a build in one thread. The embedded
+// route and a long one run to their end; on the short one a curve runs past
+// L, so the x column ends elsewhere than where the y values were written,
+// and the file is written again whole. A file not completed is removed.
+TEST(CalcoloInDisparte, FileScrittoMentreSiCalcola) {
+  std::string lunga = linea_prova_build, oltre = linea_prova_build;
+  lunga.replace(lunga.find("20000"), 5, "400000");
+  oltre.replace(oltre.find("curvad3,  6000,  900"), 20, "curvad3,  6000,  90000");
+  for (const std::string& linea : {testo_documento(righe_linea()), lunga, oltre}) {
+    const std::string servizio = linea == testo_documento(righe_linea()) ? testo_documento(righe_treno())
+                                                                         : servizio_prova_build;
+    const compilazione uno = compila_in_memoria(linea, servizio, true);
+    ASSERT_TRUE(uno.s.tracciato);
+    const cartella_temporanea c("allineamento");
+    const std::filesystem::path destinazione = c.percorso / "linea.dat";
+    std::filesystem::path pronto;
+    {
+      calcolo_in_disparte calcolo;
+      calcolo.scrivi_in(destinazione);
+      compilazione due =
+          compila_in_memoria(linea, servizio, true, nome_linea_scenario, numero_treno_scenario, &calcolo);
+      calcolo.attendi();
+      ASSERT_TRUE(due.s.tracciato);
+      EXPECT_EQ(due.s.codice_errore, uno.s.codice_errore);
+      pronto = calcolo.completa_file(*due.s.tracciato);
+      ASSERT_FALSE(pronto.empty());
+    }
+    EXPECT_EQ(pronto.parent_path(), c.percorso);
+    EXPECT_TRUE(nome_temporaneo(pronto.filename().string()));
+    EXPECT_TRUE(leggi_file(pronto) == byte_allineamento(*uno.s.tracciato));
+    rimuovi_temporaneo(pronto);
+    {
+      calcolo_in_disparte calcolo;
+      calcolo.scrivi_in(destinazione);
+      const compilazione tre =
+          compila_in_memoria(linea, servizio, true, nome_linea_scenario, numero_treno_scenario, &calcolo);
+      calcolo.attendi();
+      EXPECT_EQ(nomi_in(c.percorso).size(), 1u);
+    }
+    EXPECT_TRUE(nomi_in(c.percorso).empty());
+  }
 }
 
 }  // namespace

@@ -58,13 +58,23 @@ void controlla_sovrapposizioni(const richiesta_costruzione& r, const std::vector
 // The binary files of the build into the output folder, as one set, with the
 // folder held so that concurrent builds into it follow each other.
 // `x.s.cartella` must be `r.uscita` already.
-void scrivi_uscite(const risultato_costruzione& x, const richiesta_costruzione& r, std::vector<fs::path>& scritti) {
-  if (x.calcolo) x.calcolo->attendi();
-  const blocco_cartella blocco(r.uscita, [&] {
+std::unique_ptr<blocco_cartella> tieni_cartella(const richiesta_costruzione& r) {
+  auto blocco = std::make_unique<blocco_cartella>(r.uscita, [&] {
     std::fprintf(stderr, "scenario: la cartella %s è in uso da un'altra costruzione: attendo\n", r.uscita.string().c_str());
   });
   ripristina_cartella(r.uscita);
-  for (const std::string& nome : scrivi_file_binari(x.s)) scritti.push_back(r.uscita / nome);
+  return blocco;
+}
+
+void scrivi_uscite(const risultato_costruzione& x, const richiesta_costruzione& r, std::vector<fs::path>& scritti) {
+  if (x.calcolo) x.calcolo->attendi();
+  std::unique_ptr<blocco_cartella> blocco;
+  if (!x.blocco) blocco = tieni_cartella(r);
+  // The alignment file that was written while the load went on.
+  fs::path pronto;
+  if (x.blocco && x.calcolo && x.s.scrivi_tracciato != 0 && x.s.tracciato)
+    pronto = x.calcolo->completa_file(*x.s.tracciato);
+  for (const std::string& nome : scrivi_file_binari(x.s, pronto)) scritti.push_back(r.uscita / nome);
 }
 
 bool da_scrivere(const risultato_costruzione& x, const richiesta_costruzione& r) {
@@ -94,10 +104,24 @@ void scrivi_in(const risultato_costruzione& x, const richiesta_costruzione& r, s
 }
 
 // The build of the sources already in `x`; for a build that writes the
-// alignment, its runs are computed by a second thread while the loader goes on.
-void compila_sorgenti(risultato_costruzione& x, const richiesta_costruzione& r) {
+// alignment, its runs are computed by a second thread while the loader goes on,
+// and, `in_cartella` (the output folder made), written into its file there.
+void compila_sorgenti(risultato_costruzione& x, const richiesta_costruzione& r, bool in_cartella) {
   x.avviata = true;
   if (r.scrivi && r.con_tracciato) x.calcolo = avvia_calcolo_in_disparte();
+  if (x.calcolo && in_cartella) {
+    // The folder is held from now, so that the alignment file can be written
+    // into it while the load goes on; a folder that cannot be held is met
+    // again, and reported, when the files are written.
+    try {
+      x.blocco = tieni_cartella(r);
+      stato_scenario nomi;
+      nomi.nome_linea = r.nome_linea;
+      x.calcolo->scrivi_in(r.uscita / nome_file_allineamento(nomi));
+    } catch (const std::exception&) {
+      x.blocco.reset();
+    }
+  }
   compilazione c = compila_in_memoria(x.testo_linea, x.testo_servizio, r.con_tracciato, r.nome_linea, r.numero_treno,
                                       x.calcolo.get());
   // The runs that the second thread has not taken yet are computed here.
@@ -114,7 +138,7 @@ void compila(risultato_costruzione& x, const richiesta_costruzione& r) {
   x.s.nome_linea = r.nome_linea;
   x.s.numero_treno = r.numero_treno;
   if (r.scrivi) prepara(r);
-  compila_sorgenti(x, r);
+  compila_sorgenti(x, r, r.scrivi);
 }
 
 }  // namespace
@@ -138,7 +162,7 @@ risultato_costruzione compila_testi(std::string testo_linea, std::string testo_s
     x.testo_servizio = std::move(testo_servizio);
     x.s.nome_linea = r.nome_linea;
     x.s.numero_treno = r.numero_treno;
-    compila_sorgenti(x, r);
+    compila_sorgenti(x, r, false);
   } catch (const std::exception& e) {
     x.guasto = e.what();
   }

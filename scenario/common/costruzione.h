@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/insieme_file.h"
 #include "core/nomi_file.h"
 #include "core/stato_scenario.h"
 #include "scenario/common/calcolo_in_disparte.h"
@@ -33,9 +34,12 @@ struct risultato_costruzione {
   std::vector<std::filesystem::path> scritti;  // binary files written into the output folder, in order
   std::optional<std::string> fatale;           // the number a fatal check gave to `errore`
   std::optional<std::string> guasto;           // a run-time failure: an unusable name, source or folder, no cells, ...
-  // When the build writes its files and computes the alignment: the threads
-  // that computed it with the loader's. Last, so that they end before the
-  // slots they filled are given back.
+  // When the build writes its files and computes the alignment: the output
+  // folder, held from before the load, when the alignment file is written
+  // into it while the load goes on; and the threads that computed the
+  // alignment with the loader's (and wrote the file). Last, so that they end
+  // before the slots they filled are given back, and before the folder.
+  std::unique_ptr<blocco_cartella> blocco;
   std::unique_ptr<calcolo_in_disparte> calcolo;
 };
 
