@@ -5,6 +5,8 @@
 #   bin/scenario                                  the command for route authors
 #   bin/crea_scenario                             runs the windowed tool in the current folder
 #   lib/crea-scenario/crea_scenario               the windowed tool, which writes beside itself
+#   lib/crea-scenario/scenario_serve.so           the server of `scenario serve`, which opens it
+#                                                 from ../lib/crea-scenario/ beside its own bin/
 #   share/man/man1/{scenario,crea_scenario}.1.gz  the manual pages
 #   share/doc/crea-scenario/                      the author guide, copyright, changelog
 #   share/doc/crea-scenario/examples/             the tool's two sources, from `scenario example`
@@ -23,6 +25,15 @@ set(cartella_documenti share/doc/${pacchetto})
 set(generati ${CMAKE_CURRENT_BINARY_DIR}/package)
 
 install(TARGETS scenario RUNTIME DESTINATION bin)
+# The serve module is no library of the system's: it goes into the package's
+# own folder, where `scenario serve` looks for it relative to bin/
+# (scenario/serve/opzioni_serve.h), not executable, as Debian wants a shared
+# object. dpkg-shlibdeps reads it with the executables, so the package still
+# depends on cpp-httplib.
+if(TARGET scenario_serve)
+  install(TARGETS scenario_serve LIBRARY DESTINATION ${cartella_programma}
+    PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+endif()
 
 # Files that Debian wants compressed (gzip -9n: no name, no time stamp) are
 # made in ${generati} at build time; `compressi` lists them.

@@ -1,8 +1,9 @@
 #!/bin/bash
 # The Debian package as a user gets it: makes it with `cpack -G DEB` in a
 # build folder already built, has lintian check it (an error fails), unpacks
-# it into a root of its own and runs from there what it installs: `scenario`,
-# and the `crea_scenario` launcher in a folder of the user's, headless and
+# it into a root of its own and runs from there what it installs: `scenario`
+# (`scenario serve` with the module it loads from the package's folder), and
+# the `crea_scenario` launcher in a folder of the user's, headless and
 # under a virtual display. Exits non-zero on any failure.
 #
 #   scripts/prova_pacchetto.sh [BUILD_DIR]     (default: build/release)
@@ -21,8 +22,10 @@ pacchetto=crea-scenario_${versione}_$(dpkg --print-architecture).deb
 
 lavoro=$(mktemp -d)
 xvfb_pid=
+servito=
 fine() {
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  [ -n "$servito" ] && kill "$servito" 2>/dev/null
   rm -rf "$lavoro"
 }
 trap fine EXIT
@@ -43,7 +46,8 @@ grep -v '^running with root privileges' "$lavoro/lintian.log"
 campo() { dpkg-deb -f "$costruzione/$pacchetto" "$1"; }
 [ "$(campo Package)" = crea-scenario ] || fallito "Package: $(campo Package)"
 [ "$(campo Version)" = "$versione" ] || fallito "Version: $(campo Version), the project is $versione"
-for dipendenza in libc6 libstdc++6 libfltk1.3 libx11-6; do
+# cpp-httplib only through the serve module: dpkg-shlibdeps must read it too.
+for dipendenza in libc6 libstdc++6 libfltk1.3 libx11-6 libcpp-httplib0.11; do
   campo Depends | grep -q "\b$dipendenza\b" || fallito "Depends lacks $dipendenza: $(campo Depends)"
 done
 [ -n "$(campo Maintainer)" ] || fallito "no Maintainer"
@@ -55,6 +59,8 @@ doc=$radice/usr/share/doc/crea-scenario
 for f in usr/bin/scenario usr/bin/crea_scenario usr/lib/crea-scenario/crea_scenario; do
   [ -x "$radice/$f" ] || fallito "$f missing or not executable"
 done
+modulo=usr/lib/crea-scenario/scenario_serve.so
+[ "$(stat -c %a "$radice/$modulo" 2>/dev/null)" = 644 ] || fallito "$modulo missing or not mode 644"
 for f in usr/share/man/man1/scenario.1.gz usr/share/man/man1/crea_scenario.1.gz \
          usr/share/bash-completion/completions/scenario usr/share/zsh/vendor-completions/_scenario \
          usr/share/doc/crea-scenario/copyright usr/share/doc/crea-scenario/changelog.gz \
@@ -92,6 +98,33 @@ for f in Corvignasco_Tirlo_linea.txt Corvignasco_Tirlo_2604-.txt; do
 done
 "$scenario" build "$lavoro/esempio/Corvignasco_Tirlo_linea.txt" "$lavoro/esempio/Corvignasco_Tirlo_2604-.txt" \
   -o "$lavoro/compilati" >/dev/null 2>&1 || fallito "scenario build of the examples: exit status $?"
+
+# scenario serve finds its module in ../lib/crea-scenario/, prints its
+# address, serves the state of the first build and ends with SIGTERM, status 0.
+echo "== scenario serve, unpacked"
+"$scenario" serve "$lavoro/esempio/Corvignasco_Tirlo_linea.txt" "$lavoro/esempio/Corvignasco_Tirlo_2604-.txt" \
+  >"$lavoro/serve.out" 2>"$lavoro/serve.err" &
+servito=$!
+indirizzo=
+for _ in $(seq 1 100); do
+  indirizzo=$(head -n 1 "$lavoro/serve.out")
+  [ -n "$indirizzo" ] || ! kill -0 "$servito" 2>/dev/null && break
+  sleep 0.1
+done
+case $indirizzo in
+  http://127.0.0.1:*/)
+    esito=$(python3 -c '
+import json, sys, urllib.request
+diretto = urllib.request.build_opener(urllib.request.ProxyHandler({}))
+print(json.load(diretto.open(sys.argv[1] + "stato.json", timeout=10))["costruzione"]["esito"])' "$indirizzo" 2>&1)
+    [ "$esito" = riuscita ] || fallito "scenario serve: stato.json: $esito" ;;
+  *) fallito "scenario serve did not start: $(cat "$lavoro/serve.err")" ;;
+esac
+kill -TERM "$servito" 2>/dev/null
+wait "$servito"
+stato=$?
+servito=
+[ "$stato" -eq 0 ] || fallito "scenario serve, SIGTERM: exit status $stato: $(cat "$lavoro/serve.err")"
 
 echo "== crea_scenario, unpacked"
 documenti=(Corvignasco_Tirlo_2604_note.txt Corvignasco_Tirlo_2604_rallentamenti.txt
