@@ -55,6 +55,7 @@ struct risultato {
   double massimo_mb = 0;  // the largest of them
   mediane costruzione;
   mediane base;
+  mediane base_a_pezzi;  // the baseline writing the alignment file as the build does
 };
 
 double mediana(std::vector<double> v) {
@@ -109,8 +110,10 @@ void tieni_riferimento(const fs::path& da, const fs::path& a, const std::vector<
 }
 
 std::vector<std::string> argomenti_base(const fs::path& da, const fs::path& a, const std::vector<std::string>& singoli,
-                                        const std::vector<std::string>& insieme) {
-  std::vector<std::string> v = {ESEGUIBILE_SCRITTURA, da.string(), a.string()};
+                                        const std::vector<std::string>& insieme, bool a_pezzi = false) {
+  std::vector<std::string> v = {ESEGUIBILE_SCRITTURA};
+  if (a_pezzi) v.push_back("--a-pezzi");
+  v.insert(v.end(), {da.string(), a.string()});
   v.insert(v.end(), singoli.begin(), singoli.end());
   v.push_back("--");
   v.insert(v.end(), insieme.begin(), insieme.end());
@@ -122,18 +125,21 @@ struct caso_banco {
   std::unique_ptr<cartella_temporanea> cartella;
   std::vector<std::string> costruzione;  // the measured command
   std::vector<std::string> base;         // its baseline
-  fs::path dove;                         // where both run
+  std::vector<std::string> base_a_pezzi;  // the same with the alignment file in parts (builds only)
+  fs::path dove;                         // where they run
   risultato r;
-  std::vector<misura_processo> costruzioni, basi;
+  std::vector<misura_processo> costruzioni, basi, basi_a_pezzi;
 
-  // One build and one baseline, in turn.
+  // One build and its baselines, in turn.
   void esegui() {
     costruzioni.push_back(esegui_misurato(costruzione, dove));
     basi.push_back(base_senza_lettura(esegui_misurato(base, dove)));
+    if (!base_a_pezzi.empty()) basi_a_pezzi.push_back(base_senza_lettura(esegui_misurato(base_a_pezzi, dove)));
   }
   void concludi() {
     r.costruzione = mediane_di(costruzioni);
     r.base = mediane_di(basi);
+    if (!basi_a_pezzi.empty()) r.base_a_pezzi = mediane_di(basi_a_pezzi);
   }
 };
 
@@ -158,6 +164,7 @@ caso_banco prepara_build(int32_t caso) {
   esegui_misurato(b.costruzione, b.dove);
   tieni_riferimento(uscita, riferimento, nomi_binari(s), b.r);
   b.base = argomenti_base(riferimento, uscita, {}, nomi_binari(s));
+  b.base_a_pezzi = argomenti_base(riferimento, uscita, {}, nomi_binari(s), true);
   return b;
 }
 
@@ -209,6 +216,13 @@ void stampa(const std::vector<risultato>& rr, const risultato* strumento, double
                 t / per_km(2, &mediane::tempo_ms), c, c / per_km(2, &mediane::cpu_ms), m * 1e3,
                 m / per_km(2, &mediane::rss_mb));
   }
+  // The build next to a baseline that writes the alignment file as the build
+  // does, in parts with each part's write to the disk started at once.
+  std::printf("\n%-12s %5s %9s %15s %14s %9s\n", "caso", "km", "build ms", "base a pezzi ms", "b/base a pezzi",
+              "CPU base");
+  for (const risultato& r : rr)
+    std::printf("%-12s %5.0f %9.2f %15.2f %14.2f %9.2f\n", nome(r), r.km, r.costruzione.tempo_ms,
+                r.base_a_pezzi.tempo_ms, r.costruzione.tempo_ms / r.base_a_pezzi.tempo_ms, r.base_a_pezzi.cpu_ms);
   if (strumento != nullptr) {
     const risultato& r = *strumento;
     std::printf("\ncrea_scenario senza finestra (otto file, %.3f MB): %.2f ms, scrittura degli otto file %.2f ms "

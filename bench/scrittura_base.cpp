@@ -1,9 +1,12 @@
-// `banco_scrittura DA A FILE... [-- FILE_INSIEME...]`: the baseline of the
-// benchmark, run as a whole process. Reads the named files of folder DA into
-// memory, then writes the same bytes into folder A the way a build writes its
-// own: each FILE alone through a temporary file renamed into place, then the
-// files after `--` as one set (the folder held, the temporary files, the
-// journal, the renames). Prints the nanoseconds of wall time and of processor
+// `banco_scrittura [--a-pezzi] DA A FILE... [-- FILE_INSIEME...]`: the
+// baseline of the benchmark, run as a whole process. Reads the named files of
+// folder DA into memory, then writes the same bytes into folder A the way a
+// build writes its own: each FILE alone through a temporary file renamed into
+// place, then the files after `--` as one set (the folder held, the temporary
+// files, the journal, the renames). With `--a-pezzi` the first file of the
+// set goes into its temporary file in parts of a mebibyte, the system asked
+// after each to start writing it to the disk (`file_temporaneo`), as
+// `scenario build` writes the alignment file. Prints the nanoseconds of wall time and of processor
 // time it spent before writing, which the benchmark takes off its figures:
 // the bytes of a build are in memory already. The bytes are held as the build holds its alignment
 // (core/blocco_azzerato.h), so that neither taking nor giving back that memory
@@ -19,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,19 +68,34 @@ int64_t cpu_ns() {
   return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
 }
 
+// `byte` into a temporary file beside `destinazione`, a mebibyte at a time,
+// each part's write to the disk started at once; the file, complete.
+std::filesystem::path scrivi_a_pezzi(const std::filesystem::path& destinazione, std::string_view byte) {
+  constexpr size_t parte = size_t{1} << 20;
+  file_temporaneo f(destinazione);
+  for (size_t i = 0; i < byte.size(); i += parte) {
+    const std::string_view p = byte.substr(i, parte);
+    f.scrivi_a(i, std::span<const std::string_view>(&p, 1));
+    f.avvia_su_disco(i, p.size());
+  }
+  return f.completa();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const int64_t inizio = adesso_ns();
-  if (argc < 4) {
-    std::fprintf(stderr, "uso: banco_scrittura DA A FILE... [-- FILE_INSIEME...]\n");
+  const bool a_pezzi = argc > 1 && std::string_view(argv[1]) == "--a-pezzi";
+  const int primo = a_pezzi ? 2 : 1;
+  if (argc < primo + 3) {
+    std::fprintf(stderr, "uso: banco_scrittura [--a-pezzi] DA A FILE... [-- FILE_INSIEME...]\n");
     return 2;
   }
   try {
-    const std::filesystem::path da = argv[1], a = argv[2];
+    const std::filesystem::path da = argv[primo], a = argv[primo + 1];
     std::vector<file_letto> singoli, insieme;
     std::vector<file_letto>* gruppo = &singoli;
-    for (int i = 3; i < argc; ++i) {
+    for (int i = primo + 2; i < argc; ++i) {
       if (std::string_view(argv[i]) == "--") {
         gruppo = &insieme;
         continue;
@@ -90,6 +109,7 @@ int main(int argc, char** argv) {
       std::vector<file_insieme> set;
       for (const file_letto& f : insieme) set.push_back({f.nome, {f.vista()}});
       const blocco_cartella blocco(a);
+      if (a_pezzi) set.front().pronto = scrivi_a_pezzi(a / insieme.front().nome, insieme.front().vista());
       scrivi_insieme(a, set);
     }
     std::printf("%lld %lld\n", static_cast<long long>(lettura), static_cast<long long>(cpu_lettura));

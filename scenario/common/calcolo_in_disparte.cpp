@@ -14,7 +14,7 @@ namespace {
 constexpr int64_t metri_per_lotto = 1 << 16;
 
 // Slots below this size are not worth a third thread.
-constexpr size_t byte_minimi_in_disparte = size_t{4} << 20;
+constexpr size_t byte_minimi_in_disparte = size_t{1} << 20;
 
 // The bytes of one column of the alignment file when the alignment runs to
 // its end: metres 0 and 1 hold the seeded integers, 2 to L - 2 the computed
@@ -43,6 +43,12 @@ calcolo_in_disparte::calcolo_in_disparte() : filo_([this] { lavora(); }) {}
 
 calcolo_in_disparte::~calcolo_in_disparte() {
   attendi();
+  {
+    const std::lock_guard<std::mutex> l(guardia_);
+    fine_scritture_ = true;
+  }
+  segnale_.notify_all();
+  if (filo_scrittura_.joinable()) filo_scrittura_.join();
   if (filo_.joinable()) filo_.join();
   if (filo_pagine_.joinable()) filo_pagine_.join();
 }
@@ -73,7 +79,6 @@ void calcolo_in_disparte::posti_nuovi(char* posti, size_t byte) {
   if (!f.destinazione.empty()) {
     const size_t valori = byte / tracciato_metri::byte_per_posto / 2;
     if (f.file || f.guasto || valori < 4) {
-      f.file.reset();
       f.guasto = true;
     } else {
       try {
@@ -81,6 +86,9 @@ void calcolo_in_disparte::posti_nuovi(char* posti, size_t byte) {
         f.posti = posti;
         f.valori_colonna = valori;
         f.inizio_y = byte_colonna_completa(valori);
+        filo_scrittura_ = std::thread([this] { scrivi_in_disparte(); });
+      } catch (const std::system_error&) {
+        // The threads that compute write what they computed.
       } catch (const std::exception&) {
         f.guasto = true;
       }
@@ -112,10 +120,16 @@ bool calcolo_in_disparte::prendi_e_calcola(std::unique_lock<std::mutex>& l) {
   l.lock();
   in_calcolo_ = false;
   segnale_.notify_all();
-  // The next batch may be computed while this one is written.
+  // The next batch may be computed while this one is written, by the
+  // writing thread or, without one, by this thread.
   if (da_scrivere) {
     ++scritture_;
-    scrivi(s, l);
+    if (filo_scrittura_.joinable()) {
+      da_scrivere_.push_back(std::move(s));
+      segnale_.notify_all();
+    } else {
+      scrivi(s, l);
+    }
   }
   return true;
 }
@@ -168,6 +182,17 @@ void calcolo_in_disparte::scrivi(const scrittura& s, std::unique_lock<std::mutex
   if (!riuscita) in_corso_.guasto = true;
   --scritture_;
   segnale_.notify_all();
+}
+
+void calcolo_in_disparte::scrivi_in_disparte() {
+  std::unique_lock<std::mutex> l(guardia_);
+  for (;;) {
+    segnale_.wait(l, [this] { return !da_scrivere_.empty() || fine_scritture_; });
+    if (da_scrivere_.empty()) return;
+    const scrittura s = std::move(da_scrivere_.front());
+    da_scrivere_.pop_front();
+    scrivi(s, l);
+  }
 }
 
 std::filesystem::path calcolo_in_disparte::completa_file(const tracciato_metri& t) {

@@ -36,7 +36,8 @@ class calcolo_in_disparte : public calcolo_tracciato {
   void calcola(const tratto_tracciato& r) override;
   // A third thread makes present the pages of the second half of each
   // column, which the runs reach last, while the second thread computes the
-  // first half, taking its pages as it goes.
+  // first half, taking its pages as it goes; with the alignment file asked
+  // for (`scrivi_in`), it is created here and a fourth thread writes it.
   void posti_nuovi(char* posti, size_t byte) override;
   // Returns once every run given is computed, and written when the file is
   // asked for (`scrivi_in`): the slots may then be read.
@@ -70,6 +71,7 @@ class calcolo_in_disparte : public calcolo_tracciato {
   };
   bool prepara_scrittura(const std::vector<tratto_tracciato>& lotto, scrittura& s);
   void scrivi(const scrittura& s, std::unique_lock<std::mutex>& l);
+  void scrivi_in_disparte();
 
   // The alignment file being written: x(0..L), then y(0..L). Where the y
   // column starts depends on the tag of every x value, known only at the end;
@@ -90,9 +92,12 @@ class calcolo_in_disparte : public calcolo_tracciato {
   // Used by the thread that computes, one at a time; `guasto` also by the
   // threads that write.
   file_in_corso in_corso_;
-  // Batches being written: each by the thread that computed it, once another
-  // may compute the next.
+  // Batches computed and not yet written, and those being written: by a
+  // thread of their own, so that computing goes on meanwhile (without one,
+  // each by the thread that computed it, once another may compute the next).
   int scritture_ = 0;
+  std::deque<scrittura> da_scrivere_;
+  bool fine_scritture_ = false;
 
   std::mutex guardia_;
   std::condition_variable segnale_;
@@ -101,8 +106,10 @@ class calcolo_in_disparte : public calcolo_tracciato {
   bool in_calcolo_ = false;  // a thread is computing the batch it took: one at a time, in order
   std::vector<tratto_tracciato> lotto_;  // the loader's runs not yet handed over
   int64_t metri_lotto_ = 0;
+  // Last, so that they start with every other member made.
   std::thread filo_;
   std::thread filo_pagine_;
+  std::thread filo_scrittura_;
 };
 
 // A computation in a second thread, or none (the runs then computed at once)
