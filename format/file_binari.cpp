@@ -13,41 +13,6 @@ constexpr size_t byte_minimi_valore = 2;
 
 }  // namespace
 
-std::vector<std::string_view> pezzi_allineamento(const tracciato_metri& t) {
-  if (t.ultimo_metro < 0 || t.numero_valori() != 2 * (static_cast<size_t>(t.ultimo_metro) + 1))
-    throw guasto_esecuzione("allineamento incoerente: le colonne non hanno 2 (L + 1) valori");
-  // Empty values are two zero bytes each; a run of them is taken from here.
-  static const std::string zeri(size_t{1} << 16, '\0');
-  std::vector<std::string_view> pezzi;
-  const char* posti = t.posti.data();
-  const size_t n = t.numero_valori();
-  constexpr size_t passo = tracciato_metri::byte_per_posto;
-  for (size_t i = 0; i < n;) {
-    const uint8_t e = t.etichetta_di(i);
-    size_t j = i + 1;
-    if (e == etichetta::doppio) {
-      // Consecutive slots of doubles are already the file's bytes.
-      const tracciato_metri::doppi_colonna& d = t.doppi[t.colonna(i)];
-      if (d.contigui() && i == d.primo) {
-        j = d.ultimo + 1;
-      } else {
-        const char* etichetta_j = posti + j * passo;
-        const char* fine = posti + n * passo;
-        while (etichetta_j != fine && *etichetta_j == static_cast<char>(etichetta::doppio)) etichetta_j += passo;
-        j = static_cast<size_t>(etichetta_j - posti) / passo;
-      }
-      pezzi.emplace_back(posti + i * passo, (j - i) * passo);
-    } else if (e == etichetta::vuoto) {
-      while (j < n && t.etichetta_di(j) == etichetta::vuoto && (j - i) * 2 < zeri.size()) ++j;
-      pezzi.emplace_back(zeri.data(), (j - i) * 2);
-    } else {
-      pezzi.emplace_back(posti + i * tracciato_metri::byte_per_posto, byte_valore_etichettato(e));
-    }
-    i = j;
-  }
-  return pezzi;
-}
-
 std::vector<std::string_view> pezzi_posti(const char* posti, size_t da, size_t a) {
   static const std::string zeri(size_t{1} << 16, '\0');
   constexpr size_t passo = tracciato_metri::byte_per_posto;
@@ -67,6 +32,28 @@ std::vector<std::string_view> pezzi_posti(const char* posti, size_t da, size_t a
     }
     i = j;
   }
+  return pezzi;
+}
+
+std::vector<std::string_view> pezzi_allineamento(const tracciato_metri& t) {
+  if (t.ultimo_metro < 0 || t.numero_valori() != 2 * (static_cast<size_t>(t.ultimo_metro) + 1))
+    throw guasto_esecuzione("allineamento incoerente: le colonne non hanno 2 (L + 1) valori");
+  const char* posti = t.posti.data();
+  std::vector<std::string_view> pezzi;
+  auto aggiungi = [&](size_t da, size_t a) {
+    for (std::string_view p : pezzi_posti(posti, da, a)) pezzi.push_back(p);
+  };
+  // A column whose doubles follow each other, as its record says, gives them
+  // as one piece without reading a tag: they are already the file's bytes.
+  size_t i = 0;
+  for (const tracciato_metri::doppi_colonna& d : t.doppi) {
+    if (!d.contigui()) continue;
+    aggiungi(i, d.primo);
+    pezzi.emplace_back(posti + d.primo * tracciato_metri::byte_per_posto,
+                       d.quanti * tracciato_metri::byte_per_posto);
+    i = d.ultimo + 1;
+  }
+  aggiungi(i, t.numero_valori());
   return pezzi;
 }
 

@@ -120,7 +120,7 @@ void semi_compattazione(const fs::path& cartella) {
   const std::string linea = testo_documento(righe_linea()), treno = testo_documento(righe_treno());
   scrivi(cartella, "incorporate_1", seme_compattazione(1, linea, treno));
   scrivi(cartella, "incorporate_0", seme_compattazione(0, linea, treno));
-  for (char j : {0, 1})
+  for (const char j : {char{0}, char{1}})
     for (size_t k = 0; k < std::size(linee_piccole); ++k)
       for (size_t m = 0; m < std::size(servizi_piccoli); ++m)
         scrivi(cartella, "piccolo_" + std::to_string(j) + "_" + std::to_string(k) + "_" + std::to_string(m),
