@@ -2,11 +2,11 @@
 // goes on with the rest of the load: the line description past the curves,
 // the service description, the consistency pass and the codes. The alignment
 // is a strict recurrence, so one thread at a time computes the runs, in the
-// loader's order; what runs beside it is the rest of the work. As each batch
-// is computed, the thread that computed it can also write its bytes into the
-// alignment file's temporary file, so that most of the file is written before
-// the load ends. The windowed tool, the other subcommands and the tests
-// compute the runs at once, in one thread.
+// loader's order; what runs beside it is the rest of the work. When the
+// alignment file is asked for, each computed batch is written into its
+// temporary file by a thread of its own, so that the file is written as the
+// alignment is computed instead of after it. The windowed tool, the other
+// subcommands and the tests compute the runs at once, in one thread.
 #pragma once
 
 #include <atomic>
@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <vector>
 
