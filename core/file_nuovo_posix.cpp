@@ -31,9 +31,11 @@ mode_t permessi_nuovo_file() {
   return static_cast<mode_t>(0666 & ~maschera);
 }
 
-// Writes every piece in order with gathering writes, retrying short writes
-// and interruptions.
-bool scrivi_tutto(int fd, std::span<const std::string_view> pezzi) {
+// Writes every piece in order from byte `posizione` of the file with
+// gathering writes that say where they go (never through the descriptor's
+// shared offset, so that two threads may write different parts of one file),
+// retrying short writes and interruptions.
+bool scrivi_tutto(int fd, std::span<const std::string_view> pezzi, uint64_t posizione = 0) {
   std::vector<iovec> restanti;
   restanti.reserve(pezzi.size());
   for (std::string_view p : pezzi)
@@ -41,11 +43,16 @@ bool scrivi_tutto(int fd, std::span<const std::string_view> pezzi) {
   size_t primo = 0;
   while (primo < restanti.size()) {
     const int quanti = static_cast<int>(std::min<size_t>(restanti.size() - primo, IOV_MAX));
-    ssize_t n = ::writev(fd, &restanti[primo], quanti);
+    ssize_t n = ::pwritev(fd, &restanti[primo], quanti, static_cast<off_t>(posizione));
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
     }
+    if (n == 0) {
+      errno = EIO;
+      return false;
+    }
+    posizione += static_cast<uint64_t>(n);
     for (; primo < restanti.size() && static_cast<size_t>(n) >= restanti[primo].iov_len; ++primo)
       n -= static_cast<ssize_t>(restanti[primo].iov_len);
     if (primo < restanti.size()) {
@@ -171,16 +178,7 @@ file_temporaneo::~file_temporaneo() {
 }
 
 void file_temporaneo::scrivi_a(uint64_t posizione, std::span<const std::string_view> pezzi) {
-  const int fd = static_cast<int>(maniglia_);
-  for (std::string_view p : pezzi) {
-    while (!p.empty()) {
-      const ssize_t n = ::pwrite(fd, p.data(), p.size(), static_cast<off_t>(posizione));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) throw guasto_file("scrivere", destinazione_, n < 0 ? errno : EIO);
-      p.remove_prefix(static_cast<size_t>(n));
-      posizione += static_cast<uint64_t>(n);
-    }
-  }
+  if (!scrivi_tutto(static_cast<int>(maniglia_), pezzi, posizione)) throw guasto_file("scrivere", destinazione_, errno);
 }
 
 void file_temporaneo::tronca(uint64_t byte) {

@@ -32,33 +32,46 @@ BOOL WINAPI alla_interruzione(DWORD evento) {
   return FALSE;  // on to the default handler, which ends the process
 }
 
-// Writes every piece in order; small pieces are gathered into one buffer so
-// that the alignment's thousands of runs do not become as many calls.
-bool scrivi_tutto(HANDLE h, std::span<const std::string_view> pezzi) {
-  auto scrivi = [h](const char* dati, size_t n) {
-    while (n > 0) {
-      const DWORD parte = static_cast<DWORD>(std::min<size_t>(n, DWORD{1} << 30));
-      DWORD scritti = 0;
-      if (!::WriteFile(h, dati, parte, &scritti, nullptr)) return false;
-      dati += scritti;
-      n -= scritti;
-    }
-    return true;
-  };
+// The `n` bytes at `dati` from byte `posizione` of the file: each write says
+// where it goes (OVERLAPPED), never through the handle's shared position, so
+// that two threads may write different parts of the file at once.
+bool scrivi_in_posizione(HANDLE h, const char* dati, size_t n, uint64_t posizione) {
+  while (n > 0) {
+    OVERLAPPED dove = {};
+    dove.Offset = static_cast<DWORD>(posizione);
+    dove.OffsetHigh = static_cast<DWORD>(posizione >> 32);
+    const DWORD parte = static_cast<DWORD>(std::min<size_t>(n, DWORD{1} << 30));
+    DWORD scritti = 0;
+    if (!::WriteFile(h, dati, parte, &scritti, &dove) || scritti == 0) return false;
+    dati += scritti;
+    n -= scritti;
+    posizione += scritti;
+  }
+  return true;
+}
+
+// Writes every piece in order from byte `posizione`; small pieces are
+// gathered so that the alignment's thousands of runs do not become as many
+// calls.
+bool scrivi_tutto(HANDLE h, std::span<const std::string_view> pezzi, uint64_t posizione = 0) {
   constexpr size_t capienza = size_t{1} << 20;
   std::string raccolti;
+  uint64_t inizio_raccolti = posizione;
   for (std::string_view p : pezzi) {
-    if (raccolti.size() + p.size() > capienza) {
-      if (!scrivi(raccolti.data(), raccolti.size())) return false;
+    if (raccolti.size() + p.size() > capienza || p.size() >= capienza) {
+      if (!scrivi_in_posizione(h, raccolti.data(), raccolti.size(), inizio_raccolti)) return false;
       raccolti.clear();
+      inizio_raccolti = posizione;
     }
     if (p.size() >= capienza) {
-      if (!scrivi(p.data(), p.size())) return false;
+      if (!scrivi_in_posizione(h, p.data(), p.size(), posizione)) return false;
+      inizio_raccolti = posizione + p.size();
     } else {
       raccolti.append(p);
     }
+    posizione += p.size();
   }
-  return scrivi(raccolti.data(), raccolti.size());
+  return scrivi_in_posizione(h, raccolti.data(), raccolti.size(), inizio_raccolti);
 }
 
 std::wstring sei_caratteri() {
@@ -146,24 +159,6 @@ bool sposta_a(HANDLE h, uint64_t posizione) {
   return ::SetFilePointerEx(h, p, nullptr, FILE_BEGIN) != 0;
 }
 
-// The `n` bytes at `dati` from byte `posizione` of the file: each write says
-// where it goes (OVERLAPPED), never through the handle's shared position, so
-// that two threads may write different parts of the file at once.
-bool scrivi_in_posizione(HANDLE h, const char* dati, size_t n, uint64_t posizione) {
-  while (n > 0) {
-    OVERLAPPED dove = {};
-    dove.Offset = static_cast<DWORD>(posizione);
-    dove.OffsetHigh = static_cast<DWORD>(posizione >> 32);
-    const DWORD parte = static_cast<DWORD>(std::min<size_t>(n, DWORD{1} << 30));
-    DWORD scritti = 0;
-    if (!::WriteFile(h, dati, parte, &scritti, &dove) || scritti == 0) return false;
-    dati += scritti;
-    n -= scritti;
-    posizione += scritti;
-  }
-  return true;
-}
-
 }  // namespace
 
 fs::path scrivi_temporaneo(const fs::path& percorso, std::span<const std::string_view> pezzi) {
@@ -190,28 +185,7 @@ file_temporaneo::~file_temporaneo() {
 }
 
 void file_temporaneo::scrivi_a(uint64_t posizione, std::span<const std::string_view> pezzi) {
-  const HANDLE h = reinterpret_cast<HANDLE>(maniglia_);
-  // Small pieces are gathered, as in `scrivi_tutto`.
-  constexpr size_t capienza = size_t{1} << 20;
-  std::string raccolti;
-  uint64_t inizio_raccolti = posizione;
-  bool riuscita = true;
-  for (std::string_view p : pezzi) {
-    if (!riuscita) break;
-    if (raccolti.size() + p.size() > capienza || p.size() >= capienza) {
-      riuscita = scrivi_in_posizione(h, raccolti.data(), raccolti.size(), inizio_raccolti);
-      raccolti.clear();
-      inizio_raccolti = posizione;
-    }
-    if (p.size() >= capienza) {
-      riuscita = riuscita && scrivi_in_posizione(h, p.data(), p.size(), posizione);
-      inizio_raccolti = posizione + p.size();
-    } else {
-      raccolti.append(p);
-    }
-    posizione += p.size();
-  }
-  if (!riuscita || !scrivi_in_posizione(h, raccolti.data(), raccolti.size(), inizio_raccolti))
+  if (!scrivi_tutto(reinterpret_cast<HANDLE>(maniglia_), pezzi, posizione))
     throw guasto_file_windows("scrivere", destinazione_, ::GetLastError());
 }
 
