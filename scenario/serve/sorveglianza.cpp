@@ -21,8 +21,13 @@ namespace {
 
 // IN_MODIFY: every write into a source is an event, so that the quiet time
 // runs from the last write and not from the last close.
+// IN_OPEN and IN_CLOSE_NOWRITE on the folder are read and dropped: inotify
+// merges an event with the one before it in the queue when the two are the
+// same, so the watcher's own open of a source, still unread, would swallow a
+// writer's open that came just after it. With the folder's copy of each open
+// queued between them, no two opens of the file's watch are ever neighbours.
 constexpr uint32_t eventi_cartella = IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_CREATE |
-                                     IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
+                                     IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_OPEN | IN_CLOSE_NOWRITE;
 // IN_OPEN and IN_CLOSE_NOWRITE on the file only count who has it open: a
 // truncating open makes its IN_OPEN before it cuts the file, and its
 // IN_MODIFY only after. They are no change.
@@ -134,6 +139,9 @@ bool leggi_eventi(sorveglianza& s) {
           nostro = true;
           continue;
         }
+        // Opens are counted on the file's own watch; the folder's copies
+        // only keep them apart.
+        if ((e.mask & ~(solo_apertura | IN_ISDIR)) == 0) continue;
         for (const size_t k : c.sorgenti) {
           if (s.file[k].filename() != nome) continue;
           segna_scrittura(s, k, e.mask);

@@ -35,7 +35,7 @@ struct sorveglianza {
   std::vector<std::filesystem::path> file;
   std::vector<int> wd_file;        // for each source, -1 while it is missing
   std::vector<bool> in_scrittura;  // for each source: a write came and no close after it
-  std::vector<int> aperture;       // for each source: opens seen and not closed yet
+  std::vector<int> aperture;       // for each source: opens seen (on its own watch) and not closed yet
   // For each source: when the latest of those opens came (meaningful while
   // `aperture` is above 0).
   std::vector<std::chrono::steady_clock::time_point> ultima_apertura;
