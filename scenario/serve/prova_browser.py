@@ -271,8 +271,12 @@ def main():
         ActionChains(driver).move_to_element(driver.find_element(By.ID, "titolo")).perform()
         driver.find_element(By.ID, "adatta").click()
 
-        # A click on the note: the plan centred on ROSDINA's record, ringed.
+        # A click on the note: the plan centred on ROSDINA's record, ringed, and its place for the editor.
+        driver.execute_script("delete document.body.dataset.clic;")
         note[0].click()
+        attendi(lambda: driver.find_element(By.TAG_NAME, "body").get_attribute("data-clic") ==
+                "%s:%d" % (os.path.basename(servizio), attesa_nota(indirizzo)), 10,
+                "il clic sulla nota non va alla sua riga")
         attendi(lambda: driver.find_element(By.TAG_NAME, "body").get_attribute("data-evidenziato"), 10,
                 "il clic sulla diagnostica non mostra il record")
         evidenziato = driver.find_element(By.TAG_NAME, "body").get_attribute("data-evidenziato")
