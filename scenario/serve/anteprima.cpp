@@ -104,7 +104,7 @@ const char* galleria_non_disegnata(const stato_scenario& s, const record_letto& 
   if (std::max<int64_t>(m.prima, 0) > std::min<int64_t>(m.ultima, s.ultima_cella))
     return "la galleria non copre nessuna cella del percorso";
   if (static_cast<uint8_t>(valore(rl, 2) > 10 ? valore(rl, 2) - 10 : valore(rl, 2)) == 0)
-    return "il tipo 0 non fa galleria";
+    return "il suo tipo scrive 0 nelle celle: nessuna galleria";
   return "le gallerie che vengono dopo nella descrizione della linea coprono tutte le sue celle";
 }
 

@@ -149,12 +149,12 @@ TEST(AnteprimaRecord, GallerieTagliateCoperteESenzaCelle) {
        {json::array({{8700, 11050, 1}}), json::array({{12000, 12500, 1}, {13000, 14000, 1}}),
         json::array({{12500, 13000, 3}}), json::array(), json::array({{15000, 16000, 3}}), json::array(),
         json::array()},
-       {"", "", "", "coprono", "", "tipo 0", "nessuna cella"}},
+       {"", "", "", "coprono", "", "0 nelle celle", "nessuna cella"}},
       {gallerie + oltre,
        {json::array({{8700, 11050, 1}}), json::array({{12000, 12500, 1}, {13000, 14000, 1}}),
         json::array({{12500, 13000, 3}}), json::array(), json::array({{15000, 16000, 3}}), json::array(), json::array(),
         json::array()},
-       {"", "", "", "coprono", "", "tipo 0", "nessuna cella", "la lettura della linea finisce"}},
+       {"", "", "", "coprono", "", "0 nelle celle", "nessuna cella", "la lettura della linea finisce"}},
   };
   for (const caso& k : casi) {
     std::string linea = base;
