@@ -24,18 +24,22 @@ int32_t registra_montagna(stato_scenario& s, int32_t inizio, int32_t fine, int32
 
 }  // namespace
 
+celle_montagna celle_di_montagna(int32_t inizio, int32_t fine) {
+  return {static_cast<int64_t>(arrotonda(celle_di_metri(inizio))),
+          static_cast<int64_t>(arrotonda(celle_di_metri(fine) - 1.0))};
+}
+
 void memo_montagna(stato_scenario& s, int32_t inizio, int32_t fine, int32_t tipo) {
   const bool marche = tipo > 10;
   if (marche) tipo -= 10;
   tipo = registra_montagna(s, inizio, fine, tipo);
-  const double prima = arrotonda(celle_di_metri(inizio));
-  const double ultima = arrotonda(celle_di_metri(fine) - 1.0);
-  const int64_t da = std::max<int64_t>(static_cast<int64_t>(prima), 0);
-  const int64_t a = std::min<int64_t>(static_cast<int64_t>(ultima), int64_t{s.ultima_cella});
+  const celle_montagna m = celle_di_montagna(inizio, fine);
+  const int64_t da = std::max<int64_t>(m.prima, 0);
+  const int64_t a = std::min<int64_t>(m.ultima, int64_t{s.ultima_cella});
   for (int64_t i = da; i <= a; ++i) {
     cella& c = s.celle.at(static_cast<size_t>(i));
     c.galleria = static_cast<uint8_t>(tipo);
-    const int64_t conta = i - static_cast<int64_t>(prima) + 1;
+    const int64_t conta = i - m.prima + 1;
     if (marche && conta % 4 == 0 && c.tipo_cella == tipo::nessuno) c.tipo_cella = tipo::marca_galleria;
   }
 }

@@ -19,3 +19,12 @@ inline constexpr int32_t massimo_montagne = 80;
 // written. An 81st tunnel has no room in the lists: it throws
 // `guasto_dati` (code 25) and changes nothing.
 void memo_montagna(stato_scenario& s, int32_t inizio, int32_t fine, int32_t tipo);
+
+// The cells a tunnel from `inizio` to `fine` covers before the bounds of the
+// route: round(inizio / 50) to round(fine / 50 - 1), none when `ultima` is
+// below `prima`.
+struct celle_montagna {
+  int64_t prima = 0;
+  int64_t ultima = 0;
+};
+celle_montagna celle_di_montagna(int32_t inizio, int32_t fine);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "compaction/memo_montagna.h"
 #include "format/ispeziona.h"
 
 namespace {
@@ -121,6 +122,29 @@ std::vector<tratto_galleria> gallerie_di(const std::vector<cella>& celle) {
       t.back().ultima = i;
     else
       t.push_back({i, i, g});
+  }
+  return t;
+}
+
+std::vector<tratto_montagna> gallerie_per_montagna(const stato_scenario& s) {
+  // The last tunnel to write each cell, as the loader wrote them in order.
+  std::vector<int> autore(s.celle.size(), 0);
+  const int n = std::clamp(s.numero_montagne, 0, massimo_montagne);
+  for (int k = 1; k <= n; ++k) {
+    const celle_montagna m =
+        celle_di_montagna(s.inizio_montagne[static_cast<size_t>(k)], s.fine_montagne[static_cast<size_t>(k)]);
+    const int64_t a = std::min<int64_t>(m.ultima, static_cast<int64_t>(s.celle.size()) - 1);
+    for (int64_t i = std::max<int64_t>(m.prima, 0); i <= a; ++i) autore[static_cast<size_t>(i)] = k;
+  }
+  std::vector<tratto_montagna> t;
+  for (size_t i = 0; i < s.celle.size(); ++i) {
+    const uint8_t g = s.celle[i].galleria;
+    if (g == 0) continue;
+    if (!t.empty() && t.back().tratto.ultima + 1 == i && t.back().tratto.galleria == g &&
+        t.back().montagna == autore[i])
+      t.back().tratto.ultima = i;
+    else
+      t.push_back({{i, i, g}, autore[i]});
   }
   return t;
 }

@@ -78,6 +78,19 @@ struct tratto_galleria {
 };
 std::vector<tratto_galleria> gallerie_di(const std::vector<cella>& celle);
 
+// The runs of gallerie_di cut where the tunnel that wrote the cells last
+// changes, each with that tunnel: its entry of the tunnel lists
+// (`inizio_montagne`, `fine_montagne`), 1 to `numero_montagne`, which is
+// the tunnel record of the line description of that rank. A tunnel that a
+// later one covers wholly, or whose kind is 0, has no run; one that a later
+// one cuts through has several; two that touch with one kind stay apart.
+// `montagna` 0: no tunnel of the lists covers the run.
+struct tratto_montagna {
+  tratto_galleria tratto;
+  int montagna = 0;
+};
+std::vector<tratto_montagna> gallerie_per_montagna(const stato_scenario& s);
+
 // The cells where the byte `campo` differs from the cell before, cell 0 first.
 struct cambio_profilo {
   size_t cella = 0;

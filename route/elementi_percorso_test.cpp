@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "compaction/memo_montagna.h"
+#include "compaction/percorso_prova.h"
+
 namespace {
 
 std::array<voce, numero_voci> con_riferimenti(voce r81, voce r82, voce r83) {
@@ -90,6 +93,42 @@ TEST(ElementiPercorso, GallerieECambiDiProfilo) {
   EXPECT_EQ(v[1].valore, 27);
   EXPECT_EQ(v[2].cella, 7u);
   EXPECT_EQ(v[2].valore, 0);
+}
+
+// Each drawn run of tunnel goes to the tunnel that wrote its cells last: the
+// tunnel lists' entry, which is the rank of its record in the line description.
+TEST(ElementiPercorso, GallerieConLaLoroMontagna) {
+  stato_scenario s = percorso_prova(400);
+  memo_montagna(s, 1000, 2000, 11);   // 1: cells 20..39
+  memo_montagna(s, 2000, 3000, 2);    // 2: starts at 1's end, takes kind 3: cells 40..59
+  memo_montagna(s, 4000, 5000, 3);    // 3: cells 80..99, kind 3
+  memo_montagna(s, 5000, 5500, 3);    // 4: touches 3 with its kind: one run of cells, two records
+  memo_montagna(s, 7000, 9000, 1);    // 5: cells 140..179, cut through by 6
+  memo_montagna(s, 7500, 8000, 4);    // 6: starts before 5 ends, so kind 3: cells 150..159
+  memo_montagna(s, 10000, 11000, 1);  // 7: covered wholly by 8
+  memo_montagna(s, 10000, 11000, 2);  // 8: starts before 7's end: kind 3
+  memo_montagna(s, 12000, 12500, 0);  // 9: kind 0, no tunnel
+  memo_montagna(s, 19800, 30000, 1);  // 10: runs past the last cell, 396..400
+  struct atteso {
+    size_t prima, ultima;
+    uint8_t galleria;
+    int montagna;
+  } attesi[] = {{20, 39, 1, 1},   {40, 59, 3, 2},   {80, 99, 3, 3},   {100, 109, 3, 4}, {140, 149, 1, 5},
+                {150, 159, 3, 6}, {160, 179, 1, 5}, {200, 219, 3, 8}, {396, 400, 1, 10}};
+  const std::vector<tratto_montagna> g = gallerie_per_montagna(s);
+  ASSERT_EQ(g.size(), std::size(attesi));
+  for (size_t i = 0; i < g.size(); ++i) {
+    EXPECT_EQ(g[i].tratto.prima, attesi[i].prima) << i;
+    EXPECT_EQ(g[i].tratto.ultima, attesi[i].ultima) << i;
+    EXPECT_EQ(g[i].tratto.galleria, attesi[i].galleria) << i;
+    EXPECT_EQ(g[i].montagna, attesi[i].montagna) << i;
+  }
+  // Cells of tunnel kind that no tunnel of the lists wrote go with none.
+  s.celle[300].galleria = 2;
+  const std::vector<tratto_montagna> h = gallerie_per_montagna(s);
+  ASSERT_EQ(h.size(), g.size() + 1);
+  EXPECT_EQ(h[8].tratto.prima, 300u);
+  EXPECT_EQ(h[8].montagna, 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "compaction/memo_montagna.h"
 #include "core/codifica_testo.h"
 #include "core/guasti.h"
 #include "core/nomi_file.h"
@@ -81,8 +82,8 @@ json record_json(const record_letto& r, const std::string& nome_file, const righ
 // The fields of the records the hover shows, from the shapes table.
 json forme_json() {
   json f = json::object();
-  for (const specie_record k :
-       {specie_record::stazione, specie_record::segnale, specie_record::rallentamento, specie_record::cartello}) {
+  for (const specie_record k : {specie_record::stazione, specie_record::segnale, specie_record::rallentamento,
+                                specie_record::cartello, specie_record::montagna}) {
     json campi = json::array();
     for (const forma_campo& c : forma(k).campi)
       campi.push_back({{"nome", c.nome}, {"unita", c.unita}, {"significato", c.significato}});
@@ -95,6 +96,86 @@ int32_t valore(const record_letto& r, size_t i) { return i < r.valori.size() ? r
 
 // The cell metre of a point feature at position p: cell p / 50 + 1.
 double metro_cella(int32_t p) { return (static_cast<double>(p / metri_cella) + 1) * metri_per_cella; }
+
+// Why a tunnel record has no run of cells on the plan.
+const char* galleria_non_disegnata(const stato_scenario& s, const record_letto& rl, bool registrata) {
+  if (!registrata) return "la lettura della linea finisce prima di questa galleria: la costruzione non la contiene";
+  const celle_montagna m = celle_di_montagna(valore(rl, 0), valore(rl, 1));
+  if (std::max<int64_t>(m.prima, 0) > std::min<int64_t>(m.ultima, s.ultima_cella))
+    return "la galleria non copre nessuna cella del percorso";
+  if (static_cast<uint8_t>(valore(rl, 2) > 10 ? valore(rl, 2) - 10 : valore(rl, 2)) == 0)
+    return "il suo tipo scrive 0 nelle celle: nessuna galleria";
+  return "le gallerie che vengono dopo nella descrizione della linea coprono tutte le sue celle";
+}
+
+// The tunnels as the page draws them: one element per tunnel record of the
+// line description, with the runs of cells it wrote last ("tratti", [da, a,
+// kind] in route metres), none when the build kept none of its cells
+// ("perche_no" says why). The k-th tunnel of the build's lists is the k-th
+// tunnel record, as the loader registers them in file order; a run that no
+// record accounts for goes as an element of its own, with no source.
+json elementi_gallerie(const immagine_costruzione& im, const esame_sorgente& linea, const std::string& nome_file,
+                       const righe_sorgente& righe) {
+  const stato_scenario& s = im.s;
+  std::vector<const record_letto*> montagne;
+  for (const record_letto& rl : linea.record)
+    if (rl.specie == specie_record::montagna) montagne.push_back(&rl);
+  const size_t registrate = static_cast<size_t>(std::clamp(s.numero_montagne, 0, massimo_montagne));
+  const auto sua = [&](int k) {
+    const size_t i = static_cast<size_t>(k);
+    return k >= 1 && i <= registrate && i <= montagne.size() && valore(*montagne[i - 1], 0) == s.inizio_montagne[i] &&
+           valore(*montagne[i - 1], 1) == s.fine_montagne[i];
+  };
+  json gallerie = json::array(), senza_record = json::array();
+  for (const record_letto* rl : montagne) {
+    json e = {{"posizione", valore(*rl, 0)}, {"fine", valore(*rl, 1)}, {"tipo", valore(*rl, 2)}};
+    e["tratti"] = json::array();
+    e["sorgente"] = record_json(*rl, nome_file, righe);
+    gallerie.push_back(std::move(e));
+  }
+  for (const tratto_montagna& t : gallerie_per_montagna(s)) {
+    const json tratto = {static_cast<double>(t.tratto.prima) * metri_per_cella,
+                         static_cast<double>(t.tratto.ultima + 1) * metri_per_cella, t.tratto.galleria};
+    if (sua(t.montagna))
+      gallerie[static_cast<size_t>(t.montagna - 1)]["tratti"].push_back(tratto);
+    else
+      senza_record.push_back({{"tratti", json::array({tratto})}, {"tipo", t.tratto.galleria}, {"sorgente", nullptr}});
+  }
+  for (size_t i = 0; i < gallerie.size(); ++i) {
+    json& e = gallerie[i];
+    if (e["tratti"].empty())
+      e["perche_no"] = galleria_non_disegnata(s, *montagne[i], i < registrate);
+    else
+      e["punto"] = punto_di(im, e["tratti"][0][0].get<double>());
+  }
+  for (json& e : senza_record) {
+    e["punto"] = punto_di(im, e["tratti"][0][0].get<double>());
+    gallerie.push_back(std::move(e));
+  }
+  return gallerie;
+}
+
+// Every element of the picture that stands for a source record gets its key,
+// "kind/index", and "righe" maps each file and line to the keys of the
+// elements whose record is on it: the one answer to "which element is the
+// editor's cursor on", which the page only looks up.
+void indice_righe(immagine_costruzione& im) {
+  json righe = json::object();
+  for (const char* quale : {"stazioni", "segnali", "rallentamenti", "cartelli", "gallerie"}) {
+    json& lista = im.elementi[quale];
+    for (size_t i = 0; i < lista.size(); ++i) {
+      json& e = lista[i];
+      const std::string chiave = std::string(quale) + "/" + std::to_string(i);
+      e["chiave"] = chiave;
+      const json& sorgente = e["sorgente"];
+      if (!sorgente.is_object()) continue;
+      json& su_riga = righe[sorgente["file"].get<std::string>()][std::to_string(sorgente["riga"].get<size_t>())];
+      if (su_riga.is_null()) su_riga = json::array();
+      su_riga.push_back(chiave);
+    }
+  }
+  im.elementi["righe"] = std::move(righe);
+}
 
 void elementi_sorgenti(immagine_costruzione& im, const richiesta_costruzione& r, const risultato_costruzione& x) {
   json stazioni = json::array(), segnali = json::array(), rallentamenti = json::array(), cartelli = json::array();
@@ -139,7 +220,9 @@ void elementi_sorgenti(immagine_costruzione& im, const richiesta_costruzione& r,
   im.elementi["segnali"] = segnali;
   im.elementi["rallentamenti"] = rallentamenti;
   im.elementi["cartelli"] = cartelli;
+  im.elementi["gallerie"] = elementi_gallerie(im, linea, r.linea.string(), righe_linea);
   im.elementi["forme"] = forme_json();
+  indice_righe(im);
 }
 
 // Stretches [da, a, value] in route metres of a cell byte's step profile.
@@ -153,15 +236,11 @@ json profilo(const std::vector<cella>& celle, uint8_t cella::*campo, double scal
 
 void elementi_celle(immagine_costruzione& im) {
   const stato_scenario& s = im.s;
-  json gallerie = json::array(), rallentamenti = json::array(), tratti = json::array();
-  for (const tratto_galleria& g : gallerie_di(s.celle))
-    gallerie.push_back({static_cast<double>(g.prima) * metri_per_cella,
-                        static_cast<double>(g.ultima + 1) * metri_per_cella, g.galleria});
+  json rallentamenti = json::array(), tratti = json::array();
   for (const rallentamento_letto& r : rallentamenti_di(s.celle))
     rallentamenti.push_back({static_cast<double>(r.inizio) * metri_per_cella,
                              static_cast<double>(r.fine.value_or(r.inizio + 1)) * metri_per_cella, r.velocita});
   for (const tratto_chilometrico& t : tratti_chilometrici(s.voci)) tratti.push_back({t.inizio, t.valore});
-  im.elementi["gallerie"] = gallerie;
   im.elementi["velocita"] = profilo(s.celle, &cella::limite_velocita, 5, 0);
   im.elementi["pendenza"] = profilo(s.celle, &cella::pendenza_cella, 1, 100);
   im.elementi["rallentamenti_celle"] = rallentamenti;

@@ -110,6 +110,55 @@ def passa_sopra_stazione(driver, i):
     return scheda if scheda.is_displayed() else None
 
 
+def riga_di(testo, inizio, dopo=0):
+    """The line (from 1) of the first record after line `dopo` whose line starts with `inizio`."""
+    righe = testo.split("\n")
+    return next(i + 1 for i, r in enumerate(righe) if i >= dopo and r.startswith(inizio))
+
+
+def ogni_record_torna(driver):
+    """The cursor on each record's line, as the editor tells it, lights its marks and no other."""
+    return driver.execute_script("""
+        const nodi = [...document.querySelectorAll('#pianta [data-elemento]')];
+        const chiavi = [...new Set(nodi.map((n) => n.dataset.elemento))];
+        const male = [];
+        for (const k of chiavi) {
+          const n = nodi.find((x) => x.dataset.elemento === k);
+          mostra_cursore({ file: n.dataset.file, riga: Number(n.dataset.riga) });
+          const accesi = [...document.querySelectorAll('#pianta .al_cursore')].map((x) => x.dataset.elemento);
+          if (!accesi.length || accesi.some((a) => a !== k)) male.push(k + ' -> ' + accesi.join(','));
+        }
+        return [chiavi, male];""")
+
+
+def clic_sulla_galleria(driver):
+    """A click on the first tunnel, zoomed in on its start, at a point of it that no other mark covers; the
+    place it reports."""
+    driver.execute_script("""
+        const g = immagine.gallerie.find((x) => x.tratti.length);
+        vista = { cx: g.punto[0], cy: g.punto[1], s: 0.5 };
+        adattata = false;
+        disegna();
+        chiedi_pianta(true);""")
+    posto = attendi(lambda: driver.execute_script("""
+        const g = document.querySelector('#pianta polyline.galleria[data-elemento]');
+        if (!g) return null;
+        const m = g.getScreenCTM(), b = document.getElementById('pianta').getBoundingClientRect();
+        for (let i = 0; i < g.points.length; ++i) {
+          const p = g.points[i], x = m.a * p.x + m.c * p.y + m.e, y = m.b * p.x + m.d * p.y + m.f;
+          if (document.elementFromPoint(x, y) === g) return [x - (b.x + b.width / 2), y - (b.y + b.height / 2)];
+        }
+        return null;"""), 10, "nessun punto libero di una galleria nella pianta")
+    svg = driver.find_element(By.ID, "pianta")
+    ActionChains(driver).move_to_element_with_offset(svg, round(posto[0]), round(posto[1])).perform()
+    scheda = attendi(lambda: driver.find_element(By.ID, "scheda").is_displayed() and driver.find_element(By.ID, "scheda"),
+                     10, "la scheda della galleria non appare")
+    assert "Galleria" in scheda.text and "montagna" in scheda.text, scheda.text
+    ActionChains(driver).click().perform()
+    return attendi(lambda: driver.find_element(By.TAG_NAME, "body").get_attribute("data-clic"), 10,
+                   "il clic sulla galleria non va al suo record")
+
+
 def attesa_nota(indirizzo):
     """The line of the one note the server gives for the embedded route."""
     with urllib.request.urlopen(indirizzo + "stato.json") as r:
@@ -209,8 +258,25 @@ def main():
         assert "categoria" in scheda.text and "stazione," in scheda.text, scheda.text
         ActionChains(driver).move_to_element(driver.find_element(By.ID, "titolo")).perform()
 
-        # A click on the note: the plan centred on ROSDINA's record, ringed.
+        # Every record drawn, both ways: its mark lights for the cursor on its line, and only it; the
+        # tunnel too, whose click lands on the line description's tunnel record.
+        chiavi, male = ogni_record_torna(driver)
+        assert not male, "record che non tornano: %s" % male
+        for quale in ("stazioni/", "segnali/", "rallentamenti/", "cartelli/", "gallerie/"):
+            assert any(k.startswith(quale) for k in chiavi), "nessun %s nella pianta: %s" % (quale, chiavi)
+        with open(linea, "rb") as f:
+            testo_linea = f.read().decode("cp1252")
+        riga_galleria = riga_di(testo_linea, "montagna")
+        assert clic_sulla_galleria(driver) == "%s:%d" % (os.path.basename(linea), riga_galleria)
+        ActionChains(driver).move_to_element(driver.find_element(By.ID, "titolo")).perform()
+        driver.find_element(By.ID, "adatta").click()
+
+        # A click on the note: the plan centred on ROSDINA's record, ringed, and its place for the editor.
+        driver.execute_script("delete document.body.dataset.clic;")
         note[0].click()
+        attendi(lambda: driver.find_element(By.TAG_NAME, "body").get_attribute("data-clic") ==
+                "%s:%d" % (os.path.basename(servizio), attesa_nota(indirizzo)), 10,
+                "il clic sulla nota non va alla sua riga")
         attendi(lambda: driver.find_element(By.TAG_NAME, "body").get_attribute("data-evidenziato"), 10,
                 "il clic sulla diagnostica non mostra il record")
         evidenziato = driver.find_element(By.TAG_NAME, "body").get_attribute("data-evidenziato")
@@ -236,6 +302,28 @@ def main():
                 atteso = r.read()
             with open(os.path.join(scaricati, nome), "rb") as f:
                 assert f.read() == atteso, "%s non è il file della costruzione" % nome
+
+        # A tunnel that the next one covers wholly: no mark of it, and the cursor on its line says why.
+        with open(linea, "wb") as f:
+            doppia = testo_linea.split("\r\n")
+            doppia.insert(riga_galleria - 1, doppia[riga_galleria - 1])
+            f.write("\r\n".join(doppia).encode("cp1252"))
+        attendi(lambda: driver.find_element(By.TAG_NAME, "body").get_attribute("data-mostrata") == "2", 30,
+                "la pagina non mostra la costruzione con la galleria coperta")
+        driver.execute_script("mostra_cursore({file: arguments[0], riga: arguments[1]});",
+                              os.path.basename(linea), riga_galleria)
+        corpo = driver.find_element(By.TAG_NAME, "body")
+        assert corpo.get_attribute("data-accesi") == "0", corpo.get_attribute("data-accesi")
+        notizia = driver.find_element(By.ID, "notizia").text
+        assert "coprono" in notizia and ":%d:" % riga_galleria in notizia, notizia
+        driver.execute_script("mostra_cursore({file: arguments[0], riga: arguments[1]});",
+                              os.path.basename(linea), riga_galleria + 1)
+        assert driver.find_elements(By.CSS_SELECTOR, "#pianta polyline.galleria.al_cursore"), \
+            "la galleria che copre non si accende"
+        with open(linea, "wb") as f:
+            f.write(testo_linea.encode("cp1252"))
+        attendi(lambda: driver.find_element(By.TAG_NAME, "body").get_attribute("data-mostrata") == "3", 30,
+                "la linea di partenza non torna")
 
         # A station renamed in the service description: the page follows without reloading.
         driver.execute_script("window.__stessa_pagina = true;")
@@ -290,9 +378,9 @@ def main():
                 f.write(driver.get_screenshot_as_png())
         # --open: the browser gets a private file, never the address, and lands on the page.
         apri_con_open(scenario, cartella, linea, servizio, driver)
-        print("ok: pagina, nomi, profili, corsa, scheda, clic sulla nota, scarica, rinomina, diagnostica, striscione, "
-              "--open, schermata (%d colori)"
-              % len(colori))
+        print("ok: pagina, nomi, profili, corsa, scheda, record nei due sensi (%d), clic sulla galleria, clic sulla nota, "
+              "scarica, galleria coperta, rinomina, diagnostica, striscione, --open, schermata (%d colori)"
+              % (len(chiavi), len(colori)))
         return 0
     except AssertionError as e:
         print("ERRORE:", e)

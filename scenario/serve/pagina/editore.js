@@ -12,17 +12,37 @@ function stesso_record(n, c) {
   return c && n.dataset.file === c.file && Number(n.dataset.riga) === c.riga;
 }
 
-// Called for each record's mark as it is drawn: the mark knows its source
-// line, and is lit when the cursor is on it.
-function segna_record(n, s) {
+// The keys of the elements whose record is on the line of `c`: the server
+// decides it ("righe" of the picture), the page only looks it up.
+function chiavi_alla_riga(c) {
+  const f = c && immagine && immagine.righe ? immagine.righe[c.file] : null;
+  return (f && f[String(c.riga)]) || [];
+}
+
+function elemento_di(chiave) {
+  const [quale, i] = chiave.split('/');
+  return ((immagine && immagine[quale]) || [])[Number(i)] || null;
+}
+
+// Whether mark `n` stands for the record the cursor is on: a record's mark
+// by its element's key, a diagnostic by its line.
+function al_cursore(n, c) {
+  return n.dataset.elemento ? chiavi_alla_riga(c).includes(n.dataset.elemento) : stesso_record(n, c);
+}
+
+// Called for each record's mark as it is drawn: the mark knows its element
+// and its source line, and is lit when the cursor is on it.
+function segna_record(n, e) {
+  const s = e.sorgente;
   if (!s) return;
   n.dataset.file = s.file;
   n.dataset.riga = String(s.riga);
-  n.classList.toggle('al_cursore', stesso_record(n, cursore_editore));
+  n.dataset.elemento = e.chiave;
+  n.classList.toggle('al_cursore', al_cursore(n, cursore_editore));
 }
 
 // Called for each diagnostic with a place.
-function aggancia_diagnostica(li, d) {
+function diagnostica_all_editore(li, d) {
   li.dataset.file = d.file;
   li.dataset.riga = String(d.riga);
   li.classList.add('cliccabile');
@@ -73,27 +93,24 @@ function ascolta_editore(fonte) {
   fonte.addEventListener('cursore', (e) => mostra_cursore(JSON.parse(e.data)));
 }
 
-// The record whose source line the cursor is on, among the picture's marks.
-function record_al_cursore(c) {
-  if (!immagine) return null;
-  for (const lista of [immagine.stazioni, immagine.segnali, immagine.rallentamenti, immagine.cartelli])
-    for (const x of lista || [])
-      if (x.sorgente && x.sorgente.file === c.file && x.sorgente.riga === c.riga) return x;
-  return null;
-}
-
 function mostra_cursore(c) {
   cursore_editore = c;
   document.body.dataset.cursore = `${c.file}:${c.riga}`;
+  const elementi = chiavi_alla_riga(c).map(elemento_di).filter((x) => x);
+  document.body.dataset.elementi_cursore = elementi.map((x) => x.chiave).join(' ');
+  // A record the build kept nothing of is not drawn: the page says so
+  // rather than light nothing silently.
+  const non_disegnato = elementi.find((x) => x.perche_no);
+  if (non_disegnato) mostra_messaggio(`${c.file}:${c.riga}: ${non_disegnato.perche_no}`);
   let accesi = 0;
   for (const n of document.querySelectorAll('[data-riga]')) {
-    const si = stesso_record(n, c);
+    const si = al_cursore(n, c);
     n.classList.toggle('al_cursore', si);
     if (si) ++accesi;
     if (si && n.tagName === 'LI') n.scrollIntoView({ block: 'nearest' });
   }
   // The zoom the author chose stays; the view moves only when the record is off screen.
-  const x = record_al_cursore(c);
+  const x = elementi.find((e) => e.punto);
   if (x && x.punto && vista) {
     const t = trasforma();
     const px = t.px(x.punto[0]), py = t.py(x.punto[1]);

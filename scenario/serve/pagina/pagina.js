@@ -175,7 +175,10 @@ function disegna_pianta() {
     nodo('polyline', { class: 'linea', points: punti_svg(tr, t, -Infinity, lunghezza) }, linee);
     nodo('polyline', { class: 'linea oltre', points: punti_svg(tr, t, lunghezza, Infinity) }, linee);
     for (const g of immagine.gallerie)
-      nodo('polyline', { class: 'linea galleria', points: punti_svg(tr, t, g[0], g[1]) }, linee);
+      for (const p of g.tratti) {
+        const n = nodo('polyline', { class: 'linea galleria', points: punti_svg(tr, t, p[0], p[1]) }, linee);
+        if (g.sorgente) aggancia_scheda(n, titolo_galleria(g, p), g);
+      }
   }
   const simboli = nodo('g', {}, svg);
   const dentro = (p) => p && t.px(p[0]) > -20 && t.px(p[0]) < l + 20 && t.py(p[1]) > -20 && t.py(p[1]) < h + 20;
@@ -314,7 +317,7 @@ function asse_chilometri(svg, g, px, da, a, alto, basso) {
 // ---- Hover: the record and its source line ----
 
 function aggancia_scheda(n, titolo, elemento) {
-  segna_record(n, elemento.sorgente);
+  segna_record(n, elemento);
   n.addEventListener('mouseenter', (e) => mostra_scheda(titolo, elemento.sorgente, e));
   n.addEventListener('mousemove', (e) => sposta_scheda(e));
   n.addEventListener('mouseleave', () => $('scheda').classList.add('nascosto'));
@@ -392,7 +395,7 @@ function mostra_diagnostiche(lista) {
   }
   for (const d of lista) {
     const li = html('li', 'diagnostica ' + d.gravita, ul);
-    if (d.file) aggancia_diagnostica(li, d);
+    if (d.file) diagnostica_all_editore(li, d);
     const testa = html('div', '', li);
     html('span', 'luogo', testa, d.file ? `${d.file}:${d.riga}:${d.colonna}: ` : '');
     html('span', 'gravita ' + d.gravita, testa, d.gravita + (d.codice ? ' ' + d.codice : '') + ': ');
@@ -494,7 +497,7 @@ function mostra_striscione(c) {
 function record_di(d) {
   if (!immagine || !d.file) return null;
   const base = (f) => f.split(/[\\/]/).pop();
-  for (const quale of ['stazioni', 'segnali', 'rallentamenti', 'cartelli'])
+  for (const quale of ['stazioni', 'segnali', 'rallentamenti', 'cartelli', 'gallerie'])
     for (const e of immagine[quale] || [])
       if (e.sorgente && e.sorgente.riga === d.riga && e.punto &&
           (e.sorgente.file === d.file || base(e.sorgente.file) === base(d.file))) return e;
@@ -530,6 +533,14 @@ function disegna_evidenza() {
   if (!record_di({ file: e.sorgente.file, riga: e.sorgente.riga })) return;
   const t = trasforma();
   nodo('circle', { class: 'evidenza', cx: t.px(e.punto[0]), cy: t.py(e.punto[1]), r: 14 }, $('pianta'));
+}
+
+// The title of a run of tunnel: the kind its cells have, and the one its
+// record writes when the build changed it (a tunnel close after another).
+function titolo_galleria(g, p) {
+  const scritto = g.tipo > 10 ? g.tipo - 10 : g.tipo;
+  return `Galleria di tipo ${p[2]}` + (scritto === p[2] ? '' : ` (scritto ${g.tipo})`) +
+    `, da ${g.posizione} a ${g.fine} m`;
 }
 
 // The title of a signal: where the source puts it and the cell that holds it.
