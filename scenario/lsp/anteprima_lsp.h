@@ -22,6 +22,13 @@ inline constexpr const char* comando_anteprima = "scenario.anteprima";
 // `guasto_esecuzione` with the reason when it cannot.
 nlohmann::json esegui_anteprima(sessione_lsp& s, const nlohmann::json& argomenti, std::vector<nlohmann::json>& uscita);
 
+// With the option `anteprima` on, the page of the pair of the open document
+// `uri`, opened and shown the first time the pair is met (once per pair and
+// session, even after the browser's tab was closed); a line description
+// with no service open nor beside it waits. A preview that cannot start is
+// told once, in a window/showMessage.
+void anteprima_all_apertura(sessione_lsp& s, const std::string& uri, std::vector<nlohmann::json>& uscita);
+
 // The previews that read `file` built again from the editor's texts.
 void aggiorna_anteprime(sessione_lsp& s, const std::filesystem::path& file);
 

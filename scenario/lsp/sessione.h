@@ -51,6 +51,9 @@ struct sessione_lsp {
   std::function<void(const nlohmann::json&)> invia;
   // The open previews, by (line description, service description).
   std::map<std::pair<std::filesystem::path, std::filesystem::path>, std::unique_ptr<anteprima_editore>> anteprime;
+  // The setting `anteprima`: each pair's page opened as its first source is opened.
+  bool anteprima_all_apertura = false;
+  std::set<std::pair<std::filesystem::path, std::filesystem::path>> anteprime_tentate;  // by that setting
 };
 
 // The JSON-RPC error codes the server answers with.
