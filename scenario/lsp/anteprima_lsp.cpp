@@ -67,8 +67,7 @@ namespace {
 
 // The preview of `c`, opened when there is none yet; true when this opened it.
 bool apri_coppia(sessione_lsp& s, const coppia& c) {
-  auto& a = s.anteprime[c];
-  if (a) return false;
+  if (s.anteprime.count(c)) return false;
   opzioni_anteprima_editore o;
   o.linea = c.first;
   o.servizio = c.second;
@@ -79,12 +78,9 @@ bool apri_coppia(sessione_lsp& s, const coppia& c) {
   o.al_clic = [invia = s.invia](const std::string& file, int riga) {
     if (invia) invia(mostra_riga(file, riga));
   };
-  try {
-    a = apri_anteprima_editore(o, testo_di(s, c.first), testo_di(s, c.second));
-  } catch (...) {
-    s.anteprime.erase(c);
-    throw;
-  }
+  std::unique_ptr<anteprima_editore> a = apri_anteprima_editore(o, testo_di(s, c.first), testo_di(s, c.second));
+  const std::lock_guard<std::mutex> l(s.m_anteprime);
+  s.anteprime.emplace(c, std::move(a));
   return true;
 }
 
@@ -155,7 +151,7 @@ void aggiorna_anteprime(sessione_lsp& s, const fs::path& file) {
 }
 
 void cursore_anteprime(sessione_lsp& s, const std::string& uri, const json& posizione) {
-  if (s.anteprime.empty()) return;
+  if (s.anteprime.empty() || s.cursore_detto) return;
   const auto d = s.aperti.find(uri);
   if (d == s.aperti.end() || !posizione.is_object() || !posizione.contains("line") ||
       !posizione["line"].is_number_integer())
@@ -163,6 +159,27 @@ void cursore_anteprime(sessione_lsp& s, const std::string& uri, const json& posi
   const int riga = posizione["line"].get<int>() + 1;
   for (auto& [c, a] : s.anteprime)
     if (c.first == d->second.percorso || c.second == d->second.percorso) a->cursore(d->second.percorso.string(), riga);
+}
+
+bool cursore_all_arrivo(sessione_lsp& s, const std::string& corpo) {
+  if (corpo.size() > 4096) return false;
+  const json m = json::parse(corpo, nullptr, false);
+  if (!m.is_object() || !m.contains("method") || !m["method"].is_string() || !m.contains("params")) return false;
+  const std::string metodo = m["method"].get<std::string>();
+  if (metodo != "textDocument/documentHighlight" && metodo != "textDocument/hover" && metodo != "$/scenario/cursore")
+    return false;
+  const json& p = m["params"];
+  if (!p.is_object() || !p.contains("textDocument") || !p["textDocument"].is_object() ||
+      !p["textDocument"].contains("uri") || !p["textDocument"]["uri"].is_string() || !p.contains("position") ||
+      !p["position"].is_object() || !p["position"].contains("line") || !p["position"]["line"].is_number_integer())
+    return false;
+  const std::string uri = p["textDocument"]["uri"].get<std::string>();
+  const fs::path file = percorso_da_uri(uri).value_or(fs::path(uri));
+  const int riga = p["position"]["line"].get<int>() + 1;
+  const std::lock_guard<std::mutex> l(s.m_anteprime);
+  for (auto& [c, a] : s.anteprime)
+    if (c.first == file || c.second == file) a->cursore(file.string(), riga);
+  return true;
 }
 
 json lenti_anteprima(const std::string& uri) {

@@ -36,5 +36,12 @@ void aggiorna_anteprime(sessione_lsp& s, const std::filesystem::path& file);
 // previews that read its file.
 void cursore_anteprime(sessione_lsp& s, const std::string& uri, const nlohmann::json& posizione);
 
+// As a message arrives, before the ones ahead of it are handled: a cursor
+// request or notification (documentHighlight, hover, $/scenario/cursore) of
+// `corpo` told to the previews at once, so that the page follows the cursor
+// while the session still checks an earlier change. True when it was one
+// (the session then does not tell it again). From the reader's thread.
+bool cursore_all_arrivo(sessione_lsp& s, const std::string& corpo);
+
 // The code lens on the first line of a source that starts its preview.
 nlohmann::json lenti_anteprima(const std::string& uri);
