@@ -28,15 +28,18 @@ class anteprima_editore {
   virtual ~anteprima_editore() = default;
   // http://127.0.0.1:PORTA/GETTONE/
   virtual std::string indirizzo() const = 0;
-  // Builds the two sources' bytes (as the files would hold them) in memory
-  // and shows that build; on the caller's thread.
+  // Hands the two sources' bytes (as the files would hold them) to the
+  // preview's build thread and returns at once. Only the newest texts are
+  // built: texts replaced before their build ends are never shown, and a
+  // build is never shown after a newer one. Closing the preview waits for a
+  // build in flight and shows nothing more.
   virtual void aggiorna(const std::string& testo_linea, const std::string& testo_servizio) = 0;
   // Tells the open pages that the editor's cursor is on line `riga` of `file`.
   virtual void cursore(const std::string& file, int riga) = 0;
 };
 
 // Starts the server on a free port of the loopback and shows the first build
-// of the two texts. Throws `guasto_esecuzione` with the reason when it
+// of the two texts, made on the caller's thread. Throws `guasto_esecuzione` with the reason when it
 // cannot (no module, or a build without it).
 std::unique_ptr<anteprima_editore> apri_anteprima_editore(const opzioni_anteprima_editore& o,
                                                           const std::string& testo_linea,

@@ -21,16 +21,21 @@ std::string nome_utf8(const fs::path& p) {
 
 // The pair a document is built in: a service description with its line
 // description; a line description with the first open service description
-// built with it.
+// built with it, else the first one beside it on the disk.
 coppia coppia_di(const sessione_lsp& s, const documento_aperto& d) {
-  if (tipo_documento(d, s.impostazioni) == tipo_sorgente::servizio) {
+  const std::optional<tipo_sorgente> t = tipo_documento(d, s.impostazioni);
+  if (t == tipo_sorgente::servizio) {
     const std::optional<fs::path> l = linea_del_servizio(d.percorso, s.impostazioni);
     if (!l) throw guasto_esecuzione("non so con quale descrizione della linea costruire questo servizio");
     return {*l, d.percorso};
   }
+  if (t != tipo_sorgente::linea)
+    throw guasto_esecuzione("non si capisce se è una descrizione della linea o del servizio");
   for (const auto& [uri, altro] : s.aperti)
     if (altro.percorso != d.percorso && linea_del_servizio(altro.percorso, s.impostazioni) == d.percorso)
       return {d.percorso, altro.percorso};
+  if (const auto su_disco = s.su_disco.find(d.uri); su_disco != s.su_disco.end() && !su_disco->second.empty())
+    return {d.percorso, su_disco->second.begin()->first};
   throw guasto_esecuzione(
       "per l'anteprima di una descrizione della linea apri anche una descrizione del servizio "
       "costruita con essa");
@@ -58,6 +63,44 @@ json mostra_riga(const std::string& file, int riga) {
 
 }  // namespace
 
+namespace {
+
+// The preview of `c`, opened when there is none yet; true when this opened it.
+bool apri_coppia(sessione_lsp& s, const coppia& c) {
+  if (s.anteprime.count(c)) return false;
+  opzioni_anteprima_editore o;
+  o.linea = c.first;
+  o.servizio = c.second;
+  const nomi_scelti n = nomi_dai_file(c.first, c.second);
+  o.nome_linea = n.nome_linea;
+  o.treno = n.numero_treno;
+  o.con_tracciato = s.impostazioni.con_tracciato;
+  o.al_clic = [invia = s.invia](const std::string& file, int riga) {
+    if (invia) invia(mostra_riga(file, riga));
+  };
+  std::unique_ptr<anteprima_editore> a = apri_anteprima_editore(o, testo_di(s, c.first), testo_di(s, c.second));
+  const std::lock_guard<std::mutex> l(s.m_anteprime);
+  s.anteprime.emplace(c, std::move(a));
+  return true;
+}
+
+// Asks the client to open the page of `c` in the browser, or tells its address.
+void mostra_pagina(sessione_lsp& s, const coppia& c, std::vector<json>& uscita) {
+  const std::string indirizzo = s.anteprime.at(c)->indirizzo();
+  if (s.mostra_documenti)
+    uscita.push_back({{"jsonrpc", "2.0"},
+                      {"id", s.prossima_richiesta++},
+                      {"method", "window/showDocument"},
+                      {"params", {{"uri", indirizzo}, {"external", true}}}});
+  else
+    uscita.push_back(
+        {{"jsonrpc", "2.0"},
+         {"method", "window/showMessage"},
+         {"params", {{"type", 3}, {"message", "anteprima di " + nome_utf8(c.second) + ": " + indirizzo}}}});
+}
+
+}  // namespace
+
 json esegui_anteprima(sessione_lsp& s, const json& argomenti, std::vector<json>& uscita) {
   std::string uri;
   if (argomenti.is_array() && !argomenti.empty()) {
@@ -70,37 +113,30 @@ json esegui_anteprima(sessione_lsp& s, const json& argomenti, std::vector<json>&
   const auto d = s.aperti.find(uri);
   if (d == s.aperti.end()) throw guasto_esecuzione("scenario.anteprima vuole l'URI di un documento aperto");
   const coppia c = coppia_di(s, d->second);
-  auto& a = s.anteprime[c];
-  if (!a) {
-    opzioni_anteprima_editore o;
-    o.linea = c.first;
-    o.servizio = c.second;
-    const nomi_scelti n = nomi_dai_file(c.first, c.second);
-    o.nome_linea = n.nome_linea;
-    o.treno = n.numero_treno;
-    o.con_tracciato = s.impostazioni.con_tracciato;
-    o.al_clic = [invia = s.invia](const std::string& file, int riga) {
-      if (invia) invia(mostra_riga(file, riga));
-    };
-    try {
-      a = apri_anteprima_editore(o, testo_di(s, c.first), testo_di(s, c.second));
-    } catch (...) {
-      s.anteprime.erase(c);
-      throw;
-    }
+  apri_coppia(s, c);
+  mostra_pagina(s, c, uscita);
+  return {{"indirizzo", s.anteprime.at(c)->indirizzo()}};
+}
+
+void anteprima_all_apertura(sessione_lsp& s, const std::string& uri, std::vector<json>& uscita) {
+  if (!s.anteprima_all_apertura) return;
+  const auto d = s.aperti.find(uri);
+  if (d == s.aperti.end() || !d->second.perso.empty()) return;
+  coppia c;
+  try {
+    c = coppia_di(s, d->second);
+  } catch (const guasto_esecuzione&) {
+    return;  // a line description alone: its page opens with its first service
   }
-  const std::string indirizzo = a->indirizzo();
-  if (s.mostra_documenti)
-    uscita.push_back({{"jsonrpc", "2.0"},
-                      {"id", s.prossima_richiesta++},
-                      {"method", "window/showDocument"},
-                      {"params", {{"uri", indirizzo}, {"external", true}}}});
-  else
+  if (!s.anteprime_tentate.insert(c).second) return;
+  try {
+    if (apri_coppia(s, c)) mostra_pagina(s, c, uscita);
+  } catch (const std::exception& e) {
     uscita.push_back(
         {{"jsonrpc", "2.0"},
          {"method", "window/showMessage"},
-         {"params", {{"type", 3}, {"message", "anteprima di " + nome_utf8(c.second) + ": " + indirizzo}}}});
-  return {{"indirizzo", indirizzo}};
+         {"params", {{"type", 2}, {"message", "anteprima di " + nome_utf8(c.second) + " non avviata: " + e.what()}}}});
+  }
 }
 
 void aggiorna_anteprime(sessione_lsp& s, const fs::path& file) {
@@ -115,7 +151,7 @@ void aggiorna_anteprime(sessione_lsp& s, const fs::path& file) {
 }
 
 void cursore_anteprime(sessione_lsp& s, const std::string& uri, const json& posizione) {
-  if (s.anteprime.empty()) return;
+  if (s.anteprime.empty() || s.cursore_detto) return;
   const auto d = s.aperti.find(uri);
   if (d == s.aperti.end() || !posizione.is_object() || !posizione.contains("line") ||
       !posizione["line"].is_number_integer())
@@ -123,6 +159,27 @@ void cursore_anteprime(sessione_lsp& s, const std::string& uri, const json& posi
   const int riga = posizione["line"].get<int>() + 1;
   for (auto& [c, a] : s.anteprime)
     if (c.first == d->second.percorso || c.second == d->second.percorso) a->cursore(d->second.percorso.string(), riga);
+}
+
+bool cursore_all_arrivo(sessione_lsp& s, const std::string& corpo) {
+  if (corpo.size() > 4096) return false;
+  const json m = json::parse(corpo, nullptr, false);
+  if (!m.is_object() || !m.contains("method") || !m["method"].is_string() || !m.contains("params")) return false;
+  const std::string metodo = m["method"].get<std::string>();
+  if (metodo != "textDocument/documentHighlight" && metodo != "textDocument/hover" && metodo != "$/scenario/cursore")
+    return false;
+  const json& p = m["params"];
+  if (!p.is_object() || !p.contains("textDocument") || !p["textDocument"].is_object() ||
+      !p["textDocument"].contains("uri") || !p["textDocument"]["uri"].is_string() || !p.contains("position") ||
+      !p["position"].is_object() || !p["position"].contains("line") || !p["position"]["line"].is_number_integer())
+    return false;
+  const std::string uri = p["textDocument"]["uri"].get<std::string>();
+  const fs::path file = percorso_da_uri(uri).value_or(fs::path(uri));
+  const int riga = p["position"]["line"].get<int>() + 1;
+  const std::lock_guard<std::mutex> l(s.m_anteprime);
+  for (auto& [c, a] : s.anteprime)
+    if (c.first == file || c.second == file) a->cursore(file.string(), riga);
+  return true;
 }
 
 json lenti_anteprima(const std::string& uri) {

@@ -2,10 +2,15 @@
 // input and output.
 #include <CLI/CLI.hpp>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #ifdef _WIN32
@@ -15,6 +20,7 @@
 #include <unistd.h>
 #endif
 
+#include "scenario/lsp/anteprima_lsp.h"
 #include "scenario/lsp/protocollo.h"
 #include "scenario/lsp/sessione.h"
 
@@ -45,8 +51,45 @@ void scrivi(const std::vector<nlohmann::json>& uscita) {
   std::fflush(stdout);
 }
 
-// Reads messages until `exit` or the end of the input; the exit status is
-// the protocol's: 0 after shutdown, 1 otherwise.
+// What the reader's thread hands to the session's: the messages in the order
+// they arrived, each marked when its cursor was already told to the
+// previews, then the end of the input. Held by both threads: the reader,
+// blocked on the input, may outlive the session.
+struct ingresso_lsp {
+  std::mutex m;
+  std::condition_variable arrivato;
+  std::deque<std::pair<estratto, bool>> coda;
+  bool finito = false;
+  // Tells the previews a cursor as its message arrives; emptied, under `m`,
+  // before the session ends.
+  std::function<bool(const std::string&)> al_cursore;
+};
+
+// The reader's thread: whole messages off the input as soon as they are in.
+void leggi(const std::shared_ptr<ingresso_lsp>& x) {
+  lettore_messaggi l;
+  std::vector<char> blocco(1 << 16);
+  for (;;) {
+    const long n = leggi_ingresso(blocco.data(), blocco.size());
+    const std::lock_guard<std::mutex> g(x->m);
+    if (n <= 0) {
+      x->finito = true;
+      x->arrivato.notify_one();
+      return;
+    }
+    l.aggiungi(std::string_view(blocco.data(), static_cast<size_t>(n)));
+    for (estratto e = l.prossimo(); e.esito != esito_lettura::incompleto; e = l.prossimo()) {
+      const bool detto = e.esito == esito_lettura::messaggio && x->al_cursore && x->al_cursore(e.corpo);
+      x->coda.emplace_back(std::move(e), detto);
+    }
+    x->arrivato.notify_one();
+  }
+}
+
+// Handles messages until `exit` or the end of the input; the exit status is
+// the protocol's: 0 after shutdown, 1 otherwise. The input is read on a
+// thread of its own, so that the cursor reaches the previews while a change
+// is still being checked.
 int esegui_lsp() {
 #ifdef _WIN32
   // The protocol's CR LF must pass unchanged.
@@ -55,20 +98,30 @@ int esegui_lsp() {
 #endif
   sessione_lsp s;
   s.invia = [](const nlohmann::json& m) { scrivi({m}); };
-  lettore_messaggi l;
-  std::vector<char> blocco(1 << 16);
+  const auto x = std::make_shared<ingresso_lsp>();
+  x->al_cursore = [&s](const std::string& corpo) { return cursore_all_arrivo(s, corpo); };
+  std::thread(leggi, x).detach();
   while (!s.finita) {
-    const long n = leggi_ingresso(blocco.data(), blocco.size());
-    if (n <= 0) break;
-    l.aggiungi(std::string_view(blocco.data(), static_cast<size_t>(n)));
-    for (estratto e = l.prossimo(); e.esito != esito_lettura::incompleto && !s.finita; e = l.prossimo()) {
-      std::vector<nlohmann::json> uscita;
-      if (e.esito == esito_lettura::errore)
-        messaggio_illeggibile(s, "messaggio non leggibile: " + e.errore, uscita);
-      else
-        gestisci(s, e.corpo, uscita);
-      scrivi(uscita);
+    std::pair<estratto, bool> e;
+    {
+      std::unique_lock<std::mutex> g(x->m);
+      x->arrivato.wait(g, [&] { return !x->coda.empty() || x->finito; });
+      if (x->coda.empty()) break;
+      e = std::move(x->coda.front());
+      x->coda.pop_front();
     }
+    std::vector<nlohmann::json> uscita;
+    s.cursore_detto = e.second;
+    if (e.first.esito == esito_lettura::errore)
+      messaggio_illeggibile(s, "messaggio non leggibile: " + e.first.errore, uscita);
+    else
+      gestisci(s, e.first.corpo, uscita);
+    s.cursore_detto = false;
+    scrivi(uscita);
+  }
+  {
+    const std::lock_guard<std::mutex> g(x->m);
+    x->al_cursore = nullptr;
   }
   return s.finita ? s.stato_uscita : 1;
 }

@@ -34,7 +34,7 @@ fs::path assoluto(const sessione_lsp& s, const std::string& nome) {
   return p.lexically_normal();
 }
 
-// {"abbinamenti": {"servizio": "linea", ...}, "tracciato": true}
+// {"abbinamenti": {"servizio": "linea", ...}, "tracciato": true, "anteprima": false}
 void leggi_impostazioni(sessione_lsp& s, const json& j) {
   if (!j.is_object()) return;
   const json& x = j.contains("scenario") && j["scenario"].is_object() ? j["scenario"] : j;
@@ -44,6 +44,7 @@ void leggi_impostazioni(sessione_lsp& s, const json& j) {
       if (linea.is_string()) s.impostazioni.abbinamenti[assoluto(s, servizio)] = assoluto(s, linea.get<std::string>());
   }
   if (x.contains("tracciato") && x["tracciato"].is_boolean()) s.impostazioni.con_tracciato = x["tracciato"].get<bool>();
+  if (x.contains("anteprima") && x["anteprima"].is_boolean()) s.anteprima_all_apertura = x["anteprima"].get<bool>();
 }
 
 // ---- Diagnostics ----
@@ -256,6 +257,7 @@ void ricalcola_tutti(sessione_lsp& s, std::vector<json>& uscita) {
   for (const auto& [uri, d] : s.aperti) ricalcola(s, uri);
   for (const auto& [uri, d] : s.aperti) ricalcola_su_disco(s, uri);
   pubblica(s, uscita, {});
+  for (const auto& [uri, d] : s.aperti) anteprima_all_apertura(s, uri, uscita);
 }
 
 // ---- Documents ----
@@ -374,10 +376,12 @@ void apri(sessione_lsp& s, const json& p, std::vector<json>& uscita) {
   }
   const std::string uri = d.uri;
   documento_aperto& a = s.aperti[uri] = std::move(d);
-  if (!perche.empty())
+  if (!perche.empty()) {
     lascia_e_avvisa(s, a, perche, uscita);
-  else
-    cambiato(s, uri, uscita);
+    return;
+  }
+  cambiato(s, uri, uscita);
+  anteprima_all_apertura(s, uri, uscita);
 }
 
 // A change the server cannot take drops its copy of the document; so does a

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <utility>
@@ -49,8 +50,17 @@ struct sessione_lsp {
   // Sends one message to the client at once, from any thread (the preview's
   // clicks); set by the command, unset in the tests of the session alone.
   std::function<void(const nlohmann::json&)> invia;
-  // The open previews, by (line description, service description).
+  // The open previews, by (line description, service description). Added
+  // under `m_anteprime`, which the reader's thread holds to tell them the
+  // cursor as a message arrives (`cursore_all_arrivo`); removed only when
+  // that thread no longer calls it.
   std::map<std::pair<std::filesystem::path, std::filesystem::path>, std::unique_ptr<anteprima_editore>> anteprime;
+  std::mutex m_anteprime;
+  // The message being handled already told the previews its cursor.
+  bool cursore_detto = false;
+  // The setting `anteprima`: each pair's page opened as its first source is opened.
+  bool anteprima_all_apertura = false;
+  std::set<std::pair<std::filesystem::path, std::filesystem::path>> anteprime_tentate;  // by that setting
 };
 
 // The JSON-RPC error codes the server answers with.

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -27,6 +28,7 @@
 #include "scenario/lsp/documenti_aperti.h"
 #include "scenario/lsp/protocollo.h"
 #include "test_support/cartella_prova.h"
+#include "test_support/percorso_generato.h"
 #include "test_support/sorgenti_prova.h"
 
 extern char** environ;
@@ -69,7 +71,7 @@ struct editore_prova {
     dal_server = fuori[0];
   }
   ~editore_prova() {
-    close(verso_server);
+    if (verso_server >= 0) close(verso_server);
     close(dal_server);
     if (pid > 0) {
       kill(pid, SIGKILL);
@@ -107,6 +109,16 @@ struct editore_prova {
       lettore.aggiungi(std::string_view(b, static_cast<size_t>(n)));
     }
   }
+  // What the server has written so far, read without waiting: a server whose
+  // output is not read stops at a full pipe.
+  void raccogli() {
+    char b[65536];
+    for (pollfd p{dal_server, POLLIN, 0}; poll(&p, 1, 0) > 0;) {
+      const ssize_t n = read(dal_server, b, sizeof b);
+      if (n <= 0) return;
+      lettore.aggiungi(std::string_view(b, static_cast<size_t>(n)));
+    }
+  }
   json risposta(int id) {
     return attendi([id](const json& m) { return m.contains("id") && m["id"] == id && !m.contains("method"); });
   }
@@ -117,18 +129,45 @@ struct editore_prova {
     return v;
   }
 
-  // initialize (with or without window.showDocument), initialized, and the service description open.
-  void apri(bool mostra_documenti) {
+  // initialize (with or without window.showDocument, and with `opzioni`), initialized, and the service
+  // description open.
+  void apri(bool mostra_documenti, const json& opzioni = nullptr) {
+    inizializza(mostra_documenti, opzioni);
+    apri_documento(uri_servizio, servizio_prova_build);
+  }
+  void inizializza(bool mostra_documenti, const json& opzioni = nullptr, bool configurazione = false) {
     json capacita = json::object();
     if (mostra_documenti) capacita["window"] = {{"showDocument", {{"support", true}}}};
-    richiesta(1, "initialize", {{"processId", nullptr}, {"rootUri", nullptr}, {"capabilities", capacita}});
+    if (configurazione) capacita["workspace"] = {{"configuration", true}};
+    json p = {{"processId", nullptr}, {"rootUri", nullptr}, {"capabilities", capacita}};
+    if (!opzioni.is_null()) p["initializationOptions"] = opzioni;
+    richiesta(1, "initialize", p);
     ASSERT_FALSE(risposta(1).is_null());
     notifica("initialized", json::object());
-    notifica("textDocument/didOpen", {{"textDocument",
-                                       {{"uri", uri_servizio},
-                                        {"languageId", "scenario"},
-                                        {"version", 1},
-                                        {"text", utf8_da_1252(servizio_prova_build)}}}});
+  }
+  void apri_documento(const std::string& uri, const std::string& testo) {
+    notifica(
+        "textDocument/didOpen",
+        {{"textDocument", {{"uri", uri}, {"languageId", "scenario"}, {"version", 1}, {"text", utf8_da_1252(testo)}}}});
+  }
+  void cambia_servizio(int versione, const std::string& testo) {
+    notifica("textDocument/didChange", {{"textDocument", {{"uri", uri_servizio}, {"version", versione}}},
+                                        {"contentChanges", {{{"text", utf8_da_1252(testo)}}}}});
+  }
+
+  // The server's exit status once its input ends (-1 if it has not ended within 15 s).
+  int fine() {
+    close(verso_server);
+    verso_server = -1;
+    for (int i = 0; i < 1500; ++i) {
+      int stato = 0;
+      if (waitpid(pid, &stato, WNOHANG) == pid) {
+        pid = -1;
+        return WIFEXITED(stato) ? WEXITSTATUS(stato) : 128 + WTERMSIG(stato);
+      }
+      usleep(10000);
+    }
+    return -1;
   }
 };
 
@@ -281,6 +320,158 @@ TEST(AnteprimaLsp, IlCursoreArrivaAllaPaginaEIlMessaggioSenzaShowDocument) {
   e.notifica("textDocument/didChange", {{"textDocument", {{"uri", e.uri_servizio}, {"version", 2}}},
                                         {"contentChanges", {{{"text", utf8_da_1252(servizio_prova_build)}}}}});
   EXPECT_NE(flusso_fino_a(fd, "event: costruzione\ndata: 2\n").find("data: 2"), std::string::npos);
+  close(fd);
+}
+
+// The addresses of the pages the server asked to open or told, in order.
+std::vector<std::string> pagine(const std::vector<json>& ricevuti) {
+  std::vector<std::string> v;
+  for (const json& m : ricevuti) {
+    const std::string metodo = m.value("method", "");
+    if (metodo == "window/showDocument" && m["params"].value("external", false))
+      v.push_back(m["params"]["uri"]);
+    else if (metodo == "window/showMessage" && m["params"].value("type", 0) == 3) {
+      const std::string t = m["params"]["message"];
+      if (const size_t h = t.find("http://"); h != std::string::npos) v.push_back(t.substr(h));
+    }
+  }
+  return v;
+}
+
+json stato_pagina(const indirizzo_pagina& i) {
+  httplib::Client c("127.0.0.1", i.porta);
+  auto s = c.Get(("/" + i.gettone + "/stato.json").c_str());
+  return s && s->status == 200 ? json::parse(s->body) : json();
+}
+
+// The setting `anteprima`, from the initialization options or from the
+// workspace's configuration: each pair's page opens with its first source,
+// once; the other source of an open pair opens no second page.
+TEST(AnteprimaLsp, LOpzioneAnteprimaApreLaPaginaDiOgniCoppia) {
+  struct caso {
+    const char* nome;
+    bool mostra_documenti, da_configurazione;
+  } casi[] = {{"initializationOptions, window/showDocument", true, false},
+              {"workspace/configuration, window/showMessage", false, true}};
+  for (const caso& k : casi) {
+    SCOPED_TRACE(k.nome);
+    editore_prova e;
+    e.inizializza(k.mostra_documenti, k.da_configurazione ? json(nullptr) : json{{"anteprima", true}},
+                  k.da_configurazione);
+    e.apri_documento(e.uri_servizio, servizio_prova_build);
+    if (k.da_configurazione) {
+      const json chiesta = e.attendi([](const json& m) { return m.value("method", "") == "workspace/configuration"; });
+      ASSERT_FALSE(chiesta.is_null());
+      e.invia({{"jsonrpc", "2.0"}, {"id", chiesta["id"]}, {"result", {{{"anteprima", true}}}}});
+    }
+    ASSERT_FALSE(e.attendi([](const json& m) { return !pagine({m}).empty(); }).is_null());
+    ASSERT_EQ(pagine(e.ricevuti).size(), 1u);
+    const indirizzo_pagina prima = leggi_indirizzo(pagine(e.ricevuti)[0]);
+    ASSERT_GT(prima.porta, 0);
+    const json stato = stato_pagina(prima);
+    ASSERT_TRUE(stato.is_object() && stato["immagine"].is_object());
+    EXPECT_EQ(stato["immagine"]["stazioni"][0]["sorgente"]["file"], e.servizio.string());
+
+    // The line description of the same pair, then a second service of the line.
+    e.apri_documento(uri_da_percorso(e.linea), linea_prova_build);
+    const fs::path altro = e.cartella.percorso / "Valle_2605-.txt";
+    e.apri_documento(uri_da_percorso(altro), servizio_prova_build);
+    e.richiesta(2, "textDocument/documentHighlight",
+                {{"textDocument", {{"uri", e.uri_servizio}}}, {"position", {{"line", 0}, {"character", 0}}}});
+    ASSERT_FALSE(e.risposta(2).is_null());
+    const std::vector<std::string> v = pagine(e.ricevuti);
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_NE(v[1], v[0]);
+    const json seconda = stato_pagina(leggi_indirizzo(v[1]));
+    ASSERT_TRUE(seconda.is_object() && seconda["immagine"].is_object());
+    EXPECT_EQ(seconda["immagine"]["stazioni"][0]["sorgente"]["file"], altro.string());
+  }
+}
+
+// What the event stream sends within `ms` milliseconds.
+std::string leggi_flusso(int fd, int ms) {
+  std::string r;
+  char b[65536];
+  pollfd p{fd, POLLIN, 0};
+  while (poll(&p, 1, ms) > 0) {
+    const ssize_t n = recv(fd, b, sizeof b, 0);
+    if (n <= 0) break;
+    r.append(b, static_cast<size_t>(n));
+  }
+  return r;
+}
+
+// The events of the stream read so far, "costruzione" numbers only.
+std::vector<int> costruzioni(const std::string& flusso) {
+  std::vector<int> v;
+  const std::string segno = "event: costruzione\ndata: ";
+  for (size_t i = flusso.find(segno); i != std::string::npos; i = flusso.find(segno, i + 1))
+    v.push_back(std::atoi(flusso.c_str() + i + segno.size()));
+  return v;
+}
+
+int apri_flusso(const indirizzo_pagina& i) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(i.porta));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return -1;
+  const std::string get =
+      "GET /" + i.gettone + "/eventi HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(i.porta) + "\r\n\r\n";
+  send(fd, get.data(), get.size(), MSG_NOSIGNAL);
+  return fd;
+}
+
+// A burst of changes while the preview builds: the page ends on the newest
+// text, its builds only ever move forward, and the server exits cleanly with
+// a build of a longer route still in flight.
+TEST(AnteprimaLsp, UnaRafficaDiModificheFinisceSulTestoPiuNuovo) {
+  editore_prova e;
+  const std::string linea = linea_generata(250000), servizio = servizio_generato(250000);
+  e.inizializza(false);
+  e.apri_documento(uri_da_percorso(e.linea), linea);
+  e.apri_documento(e.uri_servizio, servizio);
+  e.richiesta(2, "workspace/executeCommand", {{"command", "scenario.anteprima"}, {"arguments", {e.uri_servizio}}});
+  const json r = e.risposta(2);
+  ASSERT_TRUE(r.contains("result")) << r.dump();
+  const indirizzo_pagina i = leggi_indirizzo(r["result"]["indirizzo"]);
+  const int fd = apri_flusso(i);
+  ASSERT_GE(fd, 0);
+  std::string flusso = flusso_fino_a(fd, "event: costruzione");
+
+  // Each change sets the speed of the first restriction; the last one sets it to 35 km/h.
+  const std::string primo = servizio.substr(servizio.find("rallentamento,"));
+  const std::string riga = primo.substr(0, primo.find("\r\n"));
+  ASSERT_EQ(stato_pagina(i)["immagine"]["rallentamenti"][0]["velocita"], 60);
+  int versione = 2;
+  for (int k = 0; k < 12; ++k) {
+    std::string t = servizio, nuova = riga;
+    const size_t inizio = nuova.find(',', nuova.find(',') + 1) + 1, fine = nuova.find(',', inizio);
+    nuova.replace(inizio, fine - inizio, std::to_string(k == 11 ? 35 : 40 + k));
+    t.replace(t.find(riga), riga.size(), nuova);
+    e.cambia_servizio(versione++, t);
+    e.raccogli();
+  }
+  json ultima;
+  for (int attese = 0; attese < 150; ++attese) {
+    flusso += leggi_flusso(fd, 100);
+    e.raccogli();
+    ultima = stato_pagina(i);
+    if (ultima.is_object() && ultima["immagine"]["rallentamenti"][0]["velocita"] == 35) break;
+  }
+  ASSERT_TRUE(ultima.is_object());
+  EXPECT_EQ(ultima["immagine"]["rallentamenti"][0]["velocita"], 35);
+  flusso += leggi_flusso(fd, 100);
+  const std::vector<int> numeri = costruzioni(flusso);
+  ASSERT_FALSE(numeri.empty());
+  EXPECT_TRUE(std::adjacent_find(numeri.begin(), numeri.end(), std::greater_equal<int>()) == numeri.end()) << flusso;
+
+  // A change, then shutdown and exit at once: the build in flight is left, and the server ends with 0.
+  e.cambia_servizio(versione++, servizio);
+  e.richiesta(3, "shutdown", nullptr);
+  e.notifica("exit", nullptr);
+  EXPECT_EQ(e.fine(), 0);
   close(fd);
 }
 

@@ -1,9 +1,13 @@
 // The serve module's preview for the language server: the same build in
 // memory, routes and front door as `scenario serve`, fed with the editor's
-// texts instead of the watched files, its clicks handed to the editor.
+// texts instead of the watched files, its clicks handed to the editor. The
+// builds after the first run on a thread of the preview, so that the language
+// server answers the editor meanwhile.
+#include <condition_variable>
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -26,7 +30,10 @@ class anteprima_nel_modulo final : public anteprima_editore {
     r_.con_tracciato = o.con_tracciato;
     r_.scrivi = false;
     // The state is published before the server answers its first request.
-    aggiorna_senza_annuncio(linea, servizio);
+    testi_sorgenti primi;
+    primi.linea = linea;
+    primi.servizio = servizio;
+    pubblica(p_, costruisci_anteprima(r_, ++numero_, std::move(primi)));
     prepara_server(svr_, p_, [this](const std::string& file, int riga) { return clic(file, riga); });
     const std::string gettone = gettone_casuale();
     porta_ = std::make_unique<ingresso>(svr_, gettone, 0);
@@ -39,9 +46,17 @@ class anteprima_nel_modulo final : public anteprima_editore {
         std::cerr << "scenario lsp: l'anteprima si è fermata: " << e.what() << std::endl;
       }
     });
+    costruttore_ = std::thread([this] { costruisci_in_ordine(); });
   }
 
+  // A build in flight is finished, not shown, before the server stops.
   ~anteprima_nel_modulo() override {
+    {
+      const std::lock_guard<std::mutex> l(m_);
+      fine_ = true;
+    }
+    cambio_.notify_one();
+    if (costruttore_.joinable()) costruttore_.join();
     porta_->ferma();
     if (servizio_.joinable()) servizio_.join();
   }
@@ -49,8 +64,14 @@ class anteprima_nel_modulo final : public anteprima_editore {
   std::string indirizzo() const override { return indirizzo_; }
 
   void aggiorna(const std::string& linea, const std::string& servizio) override {
-    aggiorna_senza_annuncio(linea, servizio);
-    porta_->annuncia(numero_);
+    {
+      const std::lock_guard<std::mutex> l(m_);
+      testi_sorgenti t;
+      t.linea = linea;
+      t.servizio = servizio;
+      in_attesa_ = std::move(t);
+    }
+    cambio_.notify_one();
   }
 
   void cursore(const std::string& file, int riga) override {
@@ -58,12 +79,28 @@ class anteprima_nel_modulo final : public anteprima_editore {
   }
 
  private:
-  void aggiorna_senza_annuncio(const std::string& linea, const std::string& servizio) {
-    const std::lock_guard<std::mutex> l(m_);
-    testi_sorgenti t;
-    t.linea = linea;
-    t.servizio = servizio;
-    pubblica(p_, costruisci_anteprima(r_, ++numero_, std::move(t)));
+  // The build thread: the newest texts, one build at a time. A build whose
+  // texts were replaced while it ran is dropped, and the newer texts built at
+  // once: the page never goes back to an older text.
+  void costruisci_in_ordine() {
+    for (;;) {
+      testi_sorgenti t;
+      {
+        std::unique_lock<std::mutex> l(m_);
+        cambio_.wait(l, [this] { return fine_ || in_attesa_; });
+        if (fine_) return;
+        t = std::move(*in_attesa_);
+        in_attesa_.reset();
+      }
+      esito_anteprima e = costruisci_anteprima(r_, ++numero_, std::move(t));
+      {
+        const std::lock_guard<std::mutex> l(m_);
+        if (fine_) return;
+        if (in_attesa_) continue;
+      }
+      pubblica(p_, e);
+      porta_->annuncia(numero_);
+    }
   }
 
   // Only a record of the pair's two files goes to the editor.
@@ -75,13 +112,17 @@ class anteprima_nel_modulo final : public anteprima_editore {
 
   std::function<void(const std::string&, int)> al_clic_;
   richiesta_costruzione r_;
-  std::mutex m_;
-  int numero_ = 0;
+  std::mutex m_;  // guards in_attesa_ and fine_
+  std::condition_variable cambio_;
+  std::optional<testi_sorgenti> in_attesa_;  // the newest texts not yet built
+  bool fine_ = false;
+  int numero_ = 0;  // the last build started; the build thread's after the first
   pubblicazione p_;
   server_instradato svr_;
   std::unique_ptr<ingresso> porta_;
   std::string indirizzo_;
   std::thread servizio_;
+  std::thread costruttore_;
 };
 
 }  // namespace
