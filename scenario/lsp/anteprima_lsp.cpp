@@ -150,6 +150,19 @@ void aggiorna_anteprime(sessione_lsp& s, const fs::path& file) {
   }
 }
 
+namespace {
+
+// The page names each record by its pair's own paths: the cursor is told by
+// the one of them that is `file` (equal as paths, not always as strings).
+void cursore_alla_coppia(const std::pair<fs::path, fs::path>& c, anteprima_editore& a, const fs::path& file, int riga) {
+  if (c.first == file)
+    a.cursore(c.first.string(), riga);
+  else if (c.second == file)
+    a.cursore(c.second.string(), riga);
+}
+
+}  // namespace
+
 void cursore_anteprime(sessione_lsp& s, const std::string& uri, const json& posizione) {
   if (s.anteprime.empty() || s.cursore_detto) return;
   const auto d = s.aperti.find(uri);
@@ -157,8 +170,7 @@ void cursore_anteprime(sessione_lsp& s, const std::string& uri, const json& posi
       !posizione["line"].is_number_integer())
     return;
   const int riga = posizione["line"].get<int>() + 1;
-  for (auto& [c, a] : s.anteprime)
-    if (c.first == d->second.percorso || c.second == d->second.percorso) a->cursore(d->second.percorso.string(), riga);
+  for (auto& [c, a] : s.anteprime) cursore_alla_coppia(c, *a, d->second.percorso, riga);
 }
 
 bool cursore_all_arrivo(sessione_lsp& s, const std::string& corpo) {
@@ -177,8 +189,7 @@ bool cursore_all_arrivo(sessione_lsp& s, const std::string& corpo) {
   const fs::path file = percorso_da_uri(uri).value_or(fs::path(uri));
   const int riga = p["position"]["line"].get<int>() + 1;
   const std::lock_guard<std::mutex> l(s.m_anteprime);
-  for (auto& [c, a] : s.anteprime)
-    if (c.first == file || c.second == file) a->cursore(file.string(), riga);
+  for (auto& [c, a] : s.anteprime) cursore_alla_coppia(c, *a, file, riga);
   return true;
 }
 
