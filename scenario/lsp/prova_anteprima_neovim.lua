@@ -8,7 +8,8 @@
 --   a click on another signal, with that description changed and not saved,
 --   moves the cursor in it and keeps the change;
 --   the cursor typed onto a station's line and left there (CursorHold, then
---   documentHighlight) lights that station, and nothing else, on the page.
+--   documentHighlight) lights that station, and nothing else, on the page,
+--   and on the page reloaded while it rests there.
 -- The browser is scenario/serve/browser_comandato.py, driven one command a
 -- line. The script waits in a coroutine that yields to Neovim's main loop, so
 -- that the server's requests, the typed keys and CursorHold all run as they
@@ -232,6 +233,9 @@ local function prova()
   if not riga:match("^stazione,.*SUSTRA$") then fallisci("riga 38: " .. riga) end
   vim.api.nvim_input("38G")
   attendi(function() return al_cursore(buf_servizio, 38) end, function() return "38G lascia il cursore in " .. dove() end)
+  chiedi_al_browser("acceso", "stazione", file_servizio, 38)
+  -- The page reloaded (or a second one opened) while the cursor rests: it is lit all the same.
+  chiedi_al_browser("ricarica")
   chiedi_al_browser("acceso", "stazione", file_servizio, 38)
 
   chiudi_browser()

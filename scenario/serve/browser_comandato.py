@@ -9,6 +9,7 @@ of JSON on standard output, {"ok": ...} or {"errore": "..."}:
                                   line RIGA of FILE; answers with the page's note
   ["acceso", CLASSE, FILE, RIGA]  wait until that mark, and no other, is lit as
                                   the editor's cursor, and is on screen
+  ["ricarica"]                    reload the page, wait until it shows a build
 The first line written, once the browser runs, is {"ok": "pronto"}. At the end
 of its input the browser is closed. Exits 77 without selenium or the driver.
 """
@@ -58,11 +59,19 @@ def segno(driver, classe, file, riga):
 
 
 def apri(driver, indirizzo):
-    driver.get(indirizzo)
+    if indirizzo:
+        driver.get(indirizzo)
     attendi(lambda: driver.find_element(By.TAG_NAME, "body").get_attribute("data-mostrata"),
             "la pagina non mostra alcuna costruzione")
     attendi(lambda: driver.find_elements(By.CSS_SELECTOR, "#pianta .simbolo.segnale"), "la pianta non ha segnali")
     return driver.current_url
+
+
+def ricarica(driver):
+    driver.execute_script("window.__vecchia = true;")
+    driver.refresh()
+    attendi(lambda: driver.execute_script("return window.__vecchia === undefined;"), "la pagina non si ricarica")
+    return apri(driver, None)
 
 
 def clicca(driver, classe, file, riga):
@@ -112,7 +121,7 @@ def main():
     try:
         driver = apri_chromium(opzioni_chromium(cartella))
         print(json.dumps({"ok": "pronto"}), flush=True)
-        comandi = {"apri": apri, "clicca": clicca, "acceso": acceso}
+        comandi = {"apri": apri, "clicca": clicca, "acceso": acceso, "ricarica": ricarica}
         for riga in sys.stdin:
             try:
                 c = json.loads(riga)
