@@ -5,8 +5,9 @@
 -- the browser opener, and then:
 --   a click on a signal on the page, with the line description in the window,
 --   brings the service description up with the cursor on the signal's line;
---   a click on another signal, with that description changed and not saved,
---   moves the cursor in it and keeps the change;
+--   a click on another signal, with lines of that description taken out and
+--   not saved, moves the cursor to the signal's line in the editor's text and
+--   keeps the change;
 --   the cursor typed onto a station's line and left there (CursorHold, then
 --   documentHighlight) lights that station, and nothing else, on the page,
 --   and on the page reloaded while it rests there.
@@ -216,27 +217,31 @@ local function prova()
   attendi(function() return al_cursore(buf_servizio, 53) end,
     function() return "il clic sul segnale della riga 53 lascia il cursore in " .. dove() end)
 
-  -- The same description changed and not saved (the same build: blanks only);
-  -- a click on the signal of line 69 moves the cursor in it and keeps the change.
-  vim.api.nvim_buf_set_lines(buf_servizio, 1, 2, false, { "numero vetture, 8" })
-  riga = vim.api.nvim_buf_get_lines(buf_servizio, 68, 69, false)[1]
-  if not riga:match("^segnale,   44700,") then fallisci("riga 69: " .. riga) end
-  chiedi_al_browser("clicca", "segnale", file_servizio, 69)
-  attendi(function() return al_cursore(buf_servizio, 69) end,
-    function() return "il clic sul segnale della riga 69 lascia il cursore in " .. dove() end)
-  if not vim.bo[buf_servizio].modified or vim.api.nvim_buf_get_lines(buf_servizio, 1, 2, false)[1] ~= "numero vetture, 8" then
+  -- The same description changed and not saved: a speed limit taken out of
+  -- [vel_limite], the lines below it one up. The page, rebuilt from the
+  -- editor's text, puts the signal of line 69 on line 68; a click on it moves
+  -- the cursor there, in that text, and keeps the change.
+  riga = vim.api.nvim_buf_get_lines(buf_servizio, 23, 24, false)[1]
+  if not riga:match("^velocita,%s+100100,") then fallisci("riga 24: " .. riga) end
+  vim.api.nvim_buf_set_lines(buf_servizio, 23, 24, false, {})
+  riga = vim.api.nvim_buf_get_lines(buf_servizio, 67, 68, false)[1]
+  if not riga:match("^segnale,   44700,") then fallisci("riga 68: " .. riga) end
+  chiedi_al_browser("clicca", "segnale", file_servizio, 68)
+  attendi(function() return al_cursore(buf_servizio, 68) end,
+    function() return "il clic sul segnale della riga 68 lascia il cursore in " .. dove() end)
+  if not vim.bo[buf_servizio].modified or vim.api.nvim_buf_line_count(buf_servizio) ~= 92 then
     fallisci("il clic ha perso la modifica non salvata")
   end
 
   -- (2) The cursor typed onto SUSTRA's line and left there: the page lights that station.
-  riga = vim.api.nvim_buf_get_lines(buf_servizio, 37, 38, false)[1]
-  if not riga:match("^stazione,.*SUSTRA$") then fallisci("riga 38: " .. riga) end
-  vim.api.nvim_input("38G")
-  attendi(function() return al_cursore(buf_servizio, 38) end, function() return "38G lascia il cursore in " .. dove() end)
-  chiedi_al_browser("acceso", "stazione", file_servizio, 38)
+  riga = vim.api.nvim_buf_get_lines(buf_servizio, 36, 37, false)[1]
+  if not riga:match("^stazione,.*SUSTRA$") then fallisci("riga 37: " .. riga) end
+  vim.api.nvim_input("37G")
+  attendi(function() return al_cursore(buf_servizio, 37) end, function() return "37G lascia il cursore in " .. dove() end)
+  chiedi_al_browser("acceso", "stazione", file_servizio, 37)
   -- The page reloaded (or a second one opened) while the cursor rests: it is lit all the same.
   chiedi_al_browser("ricarica")
-  chiedi_al_browser("acceso", "stazione", file_servizio, 38)
+  chiedi_al_browser("acceso", "stazione", file_servizio, 37)
 
   chiudi_browser()
   for _, c in pairs(vim.lsp.get_active_clients()) do vim.lsp.stop_client(c.id) end
