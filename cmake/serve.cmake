@@ -60,7 +60,9 @@ endfunction()
 
 # The tests of serve: those of the suite talk HTTP through cpp-httplib to the
 # real `scenario serve`, which loads the module; the browser test drives
-# headless Chromium through python3-selenium.
+# headless Chromium through python3-selenium; lsp_neovim_anteprima drives it
+# beside Neovim headless on the preview of `scenario lsp`, alone in the suite
+# (a browser and a page whose cursor follows an editor at rest).
 function(prove_serve)
   if(NOT CREA_SCENARIO_SERVE)
     return()
@@ -69,5 +71,9 @@ function(prove_serve)
   add_test(NAME serve_browser
     COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/scenario/serve/prova_browser.py $<TARGET_FILE:scenario>)
   set_tests_properties(serve_browser PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77
+    ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0")
+  add_test(NAME lsp_neovim_anteprima
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/scenario/lsp/prova_anteprima_neovim.sh $<TARGET_FILE:scenario>)
+  set_tests_properties(lsp_neovim_anteprima PROPERTIES TIMEOUT 360 SKIP_RETURN_CODE 77 RUN_SERIAL TRUE
     ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0")
 endfunction()

@@ -277,6 +277,23 @@ std::string flusso_fino_a(int fd, const std::string& fine) {
   return r;
 }
 
+// The page's event stream, its request sent (-1 when it cannot connect).
+int apri_flusso(const indirizzo_pagina& i) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(i.porta));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const std::string get =
+      "GET /" + i.gettone + "/eventi HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(i.porta) + "\r\n\r\n";
+  if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+      send(fd, get.data(), get.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(get.size())) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 TEST(AnteprimaLsp, IlCursoreArrivaAllaPaginaEIlMessaggioSenzaShowDocument) {
   editore_prova e;
   e.apri(false);
@@ -291,15 +308,8 @@ TEST(AnteprimaLsp, IlCursoreArrivaAllaPaginaEIlMessaggioSenzaShowDocument) {
   EXPECT_TRUE(e.mostrati().empty());
   const indirizzo_pagina i = leggi_indirizzo(indirizzo);
 
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<uint16_t>(i.porta));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  const std::string get =
-      "GET /" + i.gettone + "/eventi HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(i.porta) + "\r\n\r\n";
-  ASSERT_EQ(send(fd, get.data(), get.size(), MSG_NOSIGNAL), static_cast<ssize_t>(get.size()));
+  const int fd = apri_flusso(i);
+  ASSERT_GE(fd, 0);
   ASSERT_NE(flusso_fino_a(fd, "event: costruzione").find("200 OK"), std::string::npos);
 
   // documentHighlight, hover and the server's own notification each tell the page the cursor's line.
@@ -321,6 +331,14 @@ TEST(AnteprimaLsp, IlCursoreArrivaAllaPaginaEIlMessaggioSenzaShowDocument) {
                                         {"contentChanges", {{{"text", utf8_da_1252(servizio_prova_build)}}}}});
   EXPECT_NE(flusso_fino_a(fd, "event: costruzione\ndata: 2\n").find("data: 2"), std::string::npos);
   close(fd);
+
+  // A page opened or reloaded while the cursor rests hears where it is, after the build.
+  const int altro = apri_flusso(i);
+  ASSERT_GE(altro, 0);
+  EXPECT_NE(flusso_fino_a(altro, "\"riga\":9}")
+                .find("event: costruzione\ndata: 2\n\nevent: cursore\ndata: {\"file\":" + file + ",\"riga\":9}\n\n"),
+            std::string::npos);
+  close(altro);
 }
 
 // The addresses of the pages the server asked to open or told, in order.

@@ -184,6 +184,9 @@ struct ingresso::stato {
   int inviata = 0;  // the build the streams were last told of
   std::mutex m_eventi;
   std::vector<std::string> eventi;  // other events, whole, waiting for the streams
+  // The last of each name: a state (the editor's cursor) that a page opened or
+  // reloaded after it, or a stream reconnected, must still be told.
+  std::map<std::string, std::string> ultimi;
   std::mutex m_fatti;
   std::vector<fatto> fatti;
   std::unique_ptr<httplib::ThreadPool> lavoratori;
@@ -388,8 +391,13 @@ void ingresso::stato::apri_flusso(connessione& c) {
   c.scritti = 0;
   c.battito = orologio::now() + m.battito;
   // Without a length: the stream lasts as long as the connection.
-  accoda_flusso(c, intestazioni_di(200, "text/event-stream") + "Connection: close\r\n\r\nretry: 1000\n\n" +
-                       "event: costruzione\ndata: " + std::to_string(inviata) + "\n\n");
+  std::string inizio = intestazioni_di(200, "text/event-stream") + "Connection: close\r\n\r\nretry: 1000\n\n" +
+                       "event: costruzione\ndata: " + std::to_string(inviata) + "\n\n";
+  {
+    const std::lock_guard<std::mutex> l(m_eventi);
+    for (const auto& [nome, e] : ultimi) inizio += e;
+  }
+  accoda_flusso(c, inizio);
 }
 
 void ingresso::stato::annuncia_ai_flussi() {
@@ -516,6 +524,7 @@ void ingresso::annuncia_evento(const std::string& nome, const std::string& dati)
     // A page that stopped reading must not grow the queue: the stream's own limit closes it.
     if (s->eventi.size() >= 256) s->eventi.erase(s->eventi.begin());
     s->eventi.push_back("event: " + nome + "\ndata: " + dati + "\n\n");
+    s->ultimi[nome] = s->eventi.back();
   }
   s->svegliati();
 }

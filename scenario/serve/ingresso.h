@@ -74,7 +74,8 @@ class ingresso {
   void servi();
   // Tells the open event streams that build `numero` is the latest: from any thread.
   void annuncia(int numero);
-  // Sends every open event stream the event `nome` with the one-line `dati`: from any thread.
+  // Sends every open event stream the event `nome` with the one-line `dati`, and
+  // each stream opened later the last event of each name: from any thread.
   void annuncia_evento(const std::string& nome, const std::string& dati);
   // Makes `servi` return at once, every connection closed; from any thread.
   void ferma();
