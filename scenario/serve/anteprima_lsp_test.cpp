@@ -428,19 +428,6 @@ std::vector<int> costruzioni(const std::string& flusso) {
   return v;
 }
 
-int apri_flusso(const indirizzo_pagina& i) {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<uint16_t>(i.porta));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return -1;
-  const std::string get =
-      "GET /" + i.gettone + "/eventi HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(i.porta) + "\r\n\r\n";
-  send(fd, get.data(), get.size(), MSG_NOSIGNAL);
-  return fd;
-}
-
 // A burst of changes while the preview builds: the page ends on the newest
 // text, its builds only ever move forward, and the server exits cleanly with
 // a build of a longer route still in flight.
