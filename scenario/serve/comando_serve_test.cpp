@@ -64,6 +64,20 @@ struct server_prova {
     fs::create_directory(sorgenti);
     scrivi(linea, testo_linea);
     scrivi(servizio, testo_servizio);
+    std::vector<std::string> argomenti = {linea.string(), servizio.string()};
+    argomenti.insert(argomenti.end(), opzioni.begin(), opzioni.end());
+    avvia(argomenti, ambiente);
+  }
+  // The sources `file` (name and text) in the folder, and `scenario serve`
+  // with `argomenti`, each a name of `file` made a path or an option as it is.
+  server_prova(const std::vector<std::pair<std::string, std::string>>& file, const std::vector<std::string>& argomenti) {
+    fs::create_directory(sorgenti);
+    std::vector<std::string> a;
+    for (const auto& [nome, testo] : file) scrivi(sorgenti / nome, testo);
+    for (const std::string& x : argomenti) a.push_back(x.rfind("-", 0) == 0 ? x : (sorgenti / x).string());
+    avvia(a, environ);
+  }
+  void avvia(const std::vector<std::string>& dopo_serve, char* const* ambiente) {
     int tubo[2];
     EXPECT_EQ(pipe(tubo), 0);
     posix_spawn_file_actions_t azioni;
@@ -71,9 +85,8 @@ struct server_prova {
     posix_spawn_file_actions_adddup2(&azioni, tubo[1], 1);
     posix_spawn_file_actions_addclose(&azioni, tubo[0]);
     posix_spawn_file_actions_addopen(&azioni, 2, errori.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const std::string l = linea.string(), s = servizio.string();
-    std::vector<const char*> argomenti = {ESEGUIBILE_SCENARIO, "serve", l.c_str(), s.c_str()};
-    for (const std::string& o : opzioni) argomenti.push_back(o.c_str());
+    std::vector<const char*> argomenti = {ESEGUIBILE_SCENARIO, "serve"};
+    for (const std::string& o : dopo_serve) argomenti.push_back(o.c_str());
     argomenti.push_back(nullptr);
     EXPECT_EQ(
         posix_spawn(&pid, ESEGUIBILE_SCENARIO, &azioni, nullptr, const_cast<char* const*>(argomenti.data()), ambiente),
