@@ -392,13 +392,20 @@ esito_anteprima costruisci_anteprima(const richiesta_costruzione& r, int numero,
 }
 
 std::vector<esito_anteprima> costruisci_anteprima_treni(const richiesta_costruzione& r, int numero,
-                                                        std::optional<std::string> guasto) {
+                                                        std::optional<std::string> guasto,
+                                                        const std::vector<std::optional<std::string>>& guasti) {
+  const auto illeggibile = [&](size_t i) { return i < guasti.size() && guasti[i]; };
+  // The trains built, those whose service was read; `costruito[i]` is train i's place among them.
   richiesta_costruzione in_memoria = r;
   in_memoria.scrivi = false;
+  in_memoria.treni.clear();
+  std::vector<size_t> costruito(r.treni.size(), SIZE_MAX);
+  for (size_t i = 0; i < r.treni.size(); ++i)
+    if (!illeggibile(i)) costruito[i] = in_memoria.treni.size(), in_memoria.treni.push_back(r.treni[i]);
   risultato_costruzione x;
   if (guasto)
     x.guasto = std::move(guasto);
-  else
+  else if (!in_memoria.treni.empty())
     x = costruisci(in_memoria);
   const rapporto p = componi_rapporto(x, in_memoria);
   // The line's alignment, moved once into what every train's picture shares.
@@ -407,19 +414,28 @@ std::vector<esito_anteprima> costruisci_anteprima_treni(const richiesta_costruzi
   std::vector<esito_anteprima> r_treni;
   for (size_t i = 0; i < r.treni.size(); ++i) {
     const servizio_treno& t = r.treni[i];
+    const richiesta_costruzione sua = richiesta_del_treno(r, t);
     risultato_costruzione y;
-    if (i < x.treni.size()) y = std::move(x.treni[i]);
+    const auto del_treno = [&](esito_anteprima e) {
+      e.treno = t.numero_treno;
+      e.costruzione["treno"] = t.numero_treno;
+      e.costruzione["servizio"] = nome_utf8(t.servizio);
+      r_treni.push_back(std::move(e));
+    };
+    if (illeggibile(i)) {
+      y.guasto = guasti[i];
+      del_treno(esito_di(sua, y, componi_rapporto(y, sua), numero, "guasto"));
+      continue;
+    }
+    const size_t k = costruito[i];
+    if (k < x.treni.size()) y = std::move(x.treni[k]);
     y.testo_linea = x.testo_linea;
-    rapporto q = i < p.treni.size() ? p.treni[i] : rapporto{};
+    rapporto q = k < p.treni.size() ? p.treni[k] : rapporto{};
     // What stopped the whole comes first: the train did not run without it.
     q.diagnostiche.insert(q.diagnostiche.begin(), p.diagnostiche.begin(), p.diagnostiche.end());
     if (q.testi.testo_linea.empty()) q.testi = p.testi;
     const char* esito = x.guasto ? "guasto" : nome_esito(y);
-    esito_anteprima e = esito_di(richiesta_del_treno(r, t), y, std::move(q), numero, esito, linea);
-    e.treno = t.numero_treno;
-    e.costruzione["treno"] = t.numero_treno;
-    e.costruzione["servizio"] = nome_utf8(t.servizio);
-    r_treni.push_back(std::move(e));
+    del_treno(esito_di(sua, y, std::move(q), numero, esito, linea));
   }
   return r_treni;
 }

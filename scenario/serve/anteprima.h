@@ -65,9 +65,12 @@ esito_anteprima costruisci_anteprima(const richiesta_costruzione& r, int numero,
 // order of `r.treni`, each as `costruisci_anteprima` gives one service's (its
 // `costruzione` also names "treno" and "servizio"); what stops the whole (the
 // line, or `guasto`, the failure that kept the sources from being read) is
-// among the diagnostics of every train. Never throws for what the sources hold.
+// among the diagnostics of every train. A train whose entry in `guasti` is
+// set (its service description could not be read) is left out of the build
+// and shows that failure alone. Never throws for what the sources hold.
 std::vector<esito_anteprima> costruisci_anteprima_treni(const richiesta_costruzione& r, int numero,
-                                                        std::optional<std::string> guasto = std::nullopt);
+                                                        std::optional<std::string> guasto = std::nullopt,
+                                                        const std::vector<std::optional<std::string>>& guasti = {});
 
 // The state document the page fetches: the latest build and the picture to
 // show, that build's or, when it made none, the last one that did, with

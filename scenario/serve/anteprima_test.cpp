@@ -340,7 +340,7 @@ TEST(Anteprima, TreniSullaStessaLinea) {
 }
 
 // What keeps the sources from being read, or stops the line, is every
-// train's, and none has a picture.
+// train's, and none has a picture; a service unreadable is its train's alone.
 TEST(Anteprima, TreniConLaLineaGuasta) {
   cartella_prova c;
   richiesta_costruzione r;
@@ -364,4 +364,14 @@ TEST(Anteprima, TreniConLaLineaGuasta) {
       }
     }
   }
+  // A service that could not be read fails alone; the other is built as ever.
+  const std::vector<esito_anteprima> e = costruisci_anteprima_treni(r, 3, std::nullopt, {"manca Prova_10-.txt", {}});
+  ASSERT_EQ(e.size(), 2u);
+  EXPECT_EQ(e[0].costruzione["esito"], "guasto");
+  EXPECT_FALSE(e[0].immagine);
+  EXPECT_NE(e[0].costruzione["diagnostiche"].dump().find("manca Prova_10-.txt"), std::string::npos);
+  EXPECT_EQ(e[1].costruzione["esito"], "riuscita");
+  EXPECT_EQ(e[1].treno, "20");
+  ASSERT_TRUE(e[1].immagine);
+  EXPECT_TRUE(e[1].immagine->tracciato_linea);
 }

@@ -884,6 +884,15 @@ TEST(ComandoServe, PiuServiziOgniTrenoLaSuaCostruzione) {
   EXPECT_LT(rotto["immagine"]["numero"].get<int>(), rotto["costruzione"]["numero"].get<int>());
   EXPECT_EQ(rotto["treni"][1]["superata"], false);
   EXPECT_EQ(rotto["treni"][2]["esito"], "riuscita");
+  // 20 deleted: only 20 fails, with its file named; 30 is built as before.
+  fs::remove(s.sorgenti / "Prova_20-.txt");
+  const json senza = s.attendi([](const json& x) { return x["treni"][1]["esito"] == "guasto"; });
+  ASSERT_TRUE(senza.is_object());
+  EXPECT_EQ(senza["treni"][2]["esito"], "riuscita");
+  EXPECT_EQ(senza["treni"][2]["superata"], false);
+  const json venti_senza = stato_di_treno("20");
+  EXPECT_NE(venti_senza["costruzione"]["diagnostiche"].dump().find("Prova_20-.txt"), std::string::npos);
+  EXPECT_EQ(venti_senza["immagine"]["superata"], true);
   EXPECT_EQ(s.ferma(), 0);
   const std::string errori = leggi_file(s.errori);
   EXPECT_NE(errori.find("treno 30: fermata da un controllo fatale"), std::string::npos) << errori;

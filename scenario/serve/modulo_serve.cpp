@@ -158,16 +158,22 @@ std::optional<esito_anteprima> costruisci_ferma(sorveglianza& sorv, const richie
 std::optional<std::vector<esito_anteprima>> costruisci_ferma_treni(sorveglianza& sorv, const richiesta_costruzione& r,
                                                                    int numero) {
   richiesta_costruzione t = r;
-  std::optional<std::string> guasto;
+  std::optional<std::vector<sorgente_letta>> letti;
   try {
-    std::optional<std::vector<std::string>> letti = leggi_ferme(sorv, std::chrono::seconds(1));
+    letti = leggi_ferme_ciascuna(sorv, std::chrono::seconds(1));
     if (!letti) return std::nullopt;
-    t.testo_linea = std::move((*letti)[0]);
-    for (size_t i = 0; i < t.treni.size(); ++i) t.treni[i].testo_servizio = std::move((*letti)[i + 1]);
   } catch (const std::exception& e) {
-    guasto = e.what();
+    return costruisci_anteprima_treni(t, numero, e.what());
   }
-  return costruisci_anteprima_treni(t, numero, std::move(guasto));
+  // The line unreadable stops every train; a service unreadable, its own.
+  std::optional<std::string> guasto = std::move((*letti)[0].guasto);
+  t.testo_linea = std::move((*letti)[0].testo);
+  std::vector<std::optional<std::string>> guasti;
+  for (size_t i = 0; i < t.treni.size(); ++i) {
+    t.treni[i].testo_servizio = std::move((*letti)[i + 1].testo);
+    guasti.push_back(std::move((*letti)[i + 1].guasto));
+  }
+  return costruisci_anteprima_treni(t, numero, std::move(guasto), guasti);
 }
 
 // "riuscita", "codice di errore 12 (1 errore)", with "; resta l'ultima
