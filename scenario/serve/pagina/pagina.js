@@ -878,6 +878,7 @@ function disegna_grafico_treni(svg, l, h, intervallo) {
   };
   // The train shown last, on top of the others.
   const in_ordine = corse.filter((c) => c !== proprio).concat(proprio ? [proprio] : []);
+  const nomi = [];
   for (const c of in_ordine) {
     const { colore, tratto } = stile_treno(c.i);
     const suo = c === proprio;
@@ -893,9 +894,9 @@ function disegna_grafico_treni(svg, l, h, intervallo) {
     presa.addEventListener('click', () => scegli_treno(c.t.treno));
     // The train's number beside the end of its line within the view.
     const ultimo = c.punti.filter((p) => p[0] >= da && p[0] <= a).pop();
-    if (ultimo)
-      nodo('text', { class: 'nome_treno' + (suo ? ' scelto' : ''), x: px(ultimo[0]) - 4, y: py(ultimo[2] + c.scarto) - 5, 'text-anchor': 'end', fill: colore }, g, c.t.treno);
+    if (ultimo) nomi.push({ x: px(ultimo[0]) - 4, y: py(ultimo[2] + c.scarto) - 5, colore, suo, treno: c.t.treno });
   }
+  posa_nomi_treni(g, nomi, alto + 10);
   if (m && proprio) {
     for (const p of m.orario) {
       const c = nodo('circle', { class: 'punto_orario' + (p.margine < 0 ? ' in_ritardo' : ''), cx: px(p.posizione), cy: py(p.tempo + proprio.scarto), r: 4.5 }, g);
@@ -906,6 +907,27 @@ function disegna_grafico_treni(svg, l, h, intervallo) {
   aggancia_cursore(svg, px, da, a, alto, h - basso, (x) => [chilometro_o_metri(x)].concat(
     corse.map((c) => 'treno ' + c.t.treno + ' ' + (orologio ? ora(valore_corsa(c.punti, x, 2) + c.scarto) :
       durata(valore_corsa(c.punti, x, 2))))));
+}
+
+// The trains' numbers at the ends of their lines, moved apart upwards where
+// two would touch (the lines' ends are close when the trains run close).
+function posa_nomi_treni(g, nomi, cima) {
+  const altezza = 12, presi = [];
+  nomi.sort((p, q) => q.y - p.y);
+  for (const n of nomi) {
+    const largo = n.treno.length * 7 + 4;
+    let y = n.y;
+    for (let tocca = true; tocca && y > cima;) {
+      tocca = false;
+      for (const p of presi)
+        if (Math.abs(p.y - y) < altezza && n.x - largo < p.x && p.x - p.largo < n.x) {
+          y = p.y - altezza;
+          tocca = true;
+        }
+    }
+    presi.push({ x: n.x, y, largo });
+  }
+  nomi.forEach((n, i) => nodo('text', { class: 'nome_treno' + (n.suo ? ' scelto' : ''), x: n.x, y: presi[i].y, 'text-anchor': 'end', fill: n.colore }, g, n.treno));
 }
 
 // The kilometric count at m when the picture gives it, else the metres.
