@@ -86,6 +86,21 @@ std::optional<std::pair<std::string, std::string>> identita_dai_file(const std::
   return std::pair{std::move(n.nome_linea), std::move(n.numero_treno)};
 }
 
+std::vector<std::filesystem::path> servizi_accanto(const std::filesystem::path& linea) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> trovati;
+  std::error_code e;
+  const fs::path cartella = linea.parent_path().empty() ? fs::path(".") : linea.parent_path();
+  for (const fs::directory_entry& d : fs::directory_iterator(cartella, e)) {
+    const auto id = identita_dai_file(linea, d.path());
+    if (id && id->second.find('_') == std::string::npos && d.is_regular_file(e))
+      trovati.push_back(linea.parent_path() / d.path().filename());
+  }
+  std::sort(trovati.begin(), trovati.end(),
+            [](const fs::path& a, const fs::path& b) { return utf8_di(a.filename()) < utf8_di(b.filename()); });
+  return trovati;
+}
+
 nomi_scelti nomi_dai_file(const std::filesystem::path& linea, const std::filesystem::path& servizio,
                           const std::optional<std::string>& linea_data, const std::optional<std::string>& treno_dato) {
   const nome_dal_file l = linea_dal_nome(utf8_di(linea.filename()));

@@ -81,6 +81,12 @@ nomi_scelti nomi_dai_file(const std::filesystem::path& linea, const std::filesys
 std::optional<std::pair<std::string, std::string>> identita_dai_file(const std::filesystem::path& linea,
                                                                      const std::filesystem::path& servizio);
 
+// Every `<route>_<train>-.txt` beside the line description `linea` (a file,
+// named by `identita_dai_file` against it) whose train holds no underscore,
+// in the order of their names: the services of `--tutti`. Empty when the
+// folder cannot be read.
+std::vector<std::filesystem::path> servizi_accanto(const std::filesystem::path& linea);
+
 // The identity of one set of binary files: the route's name and the train's
 // number that form its names, and the other trains of a set of several over
 // the same line.

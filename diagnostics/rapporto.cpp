@@ -410,6 +410,7 @@ nlohmann::json json_di(const rapporto& r) {
 }  // namespace
 
 rapporto componi_rapporto(const risultato_costruzione& x, const richiesta_costruzione& r) {
+  if (!r.treni.empty()) return componi_treni(x, r, {});
   return componi(x, x.testo_linea, r, r.servizio);
 }
 

@@ -43,7 +43,9 @@ using aggiunta_rapporto = std::function<void(const risultato_costruzione&, rappo
 // before its errors.
 void aggiungi_diagnostiche(rapporto& p, std::vector<diagnostica> d);
 
-// `nome_linea` and `nome_servizio` are the sources as the author named them.
+// The report of `x`, built from `r`, its sources named as `r` names them.
+// With several services, each train's in `treni`, with the warnings between
+// services, as `costruisci_rapporto` composes them (without its `aggiunta`).
 rapporto componi_rapporto(const risultato_costruzione& x, const richiesta_costruzione& r);
 
 // The build of `r` and its report, as `scenario build` and `scenario check`

@@ -43,22 +43,6 @@ std::string nome_di(const fs::path& p) {
   return std::string(u.begin(), u.end());
 }
 
-// Every `<route>_<train>-.txt` beside the line whose train holds no
-// underscore, in the order of their names.
-std::vector<fs::path> servizi_accanto(const fs::path& linea) {
-  std::vector<fs::path> trovati;
-  std::error_code e;
-  const fs::path cartella = linea.parent_path().empty() ? fs::path(".") : linea.parent_path();
-  for (const fs::directory_entry& d : fs::directory_iterator(cartella, e)) {
-    const auto id = identita_dai_file(linea, d.path());
-    if (id && id->second.find('_') == std::string::npos && d.is_regular_file(e))
-      trovati.push_back(linea.parent_path() / d.path().filename());
-  }
-  std::sort(trovati.begin(), trovati.end(),
-            [](const fs::path& a, const fs::path& b) { return nome_di(a) < nome_di(b); });
-  return trovati;
-}
-
 // The trains of a build of several services, named from the files: refused
 // on the command line when a name does not give them.
 void servizi_dai_file(richiesta_costruzione& r, const std::vector<fs::path>& servizi) {

@@ -28,13 +28,14 @@ json punto_di(const immagine_costruzione& im, double p) {
   if (!im.metri) return nullptr;
   const auto [primo, ultimo] = *im.metri;
   auto m = static_cast<int32_t>(std::clamp(std::nearbyint(p), double(primo), double(ultimo)));
-  while (m > primo && !presente(*im.s.tracciato, m)) --m;
-  return json::array({cm(im.s.tracciato->x(m)), cm(im.s.tracciato->y(m))});
+  const tracciato_metri& t = *tracciato_di(im);
+  while (m > primo && !presente(t, m)) --m;
+  return json::array({cm(t.x(m)), cm(t.y(m))});
 }
 
 json estensione(const immagine_costruzione& im) {
   if (!im.metri) return nullptr;
-  const tracciato_metri& t = *im.s.tracciato;
+  const tracciato_metri& t = *tracciato_di(im);
   double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
   for (int32_t m = im.metri->first; m <= im.metri->second; ++m) {
     if (!presente(t, m)) continue;
@@ -249,7 +250,7 @@ void elementi_celle(immagine_costruzione& im) {
 
 void riassunto(immagine_costruzione& im) {
   const stato_scenario& s = im.s;
-  const bool con_allineamento = s.scrivi_tracciato != 0 && s.tracciato;
+  const bool con_allineamento = s.scrivi_tracciato != 0 && tracciato_di(im);
   json file = json::array();
   if (con_allineamento) file.push_back({{"quale", "allineamento"}, {"nome", nome_file_allineamento(s)}});
   file.push_back({{"quale", "scenario"}, {"nome", nome_file_scenario(s)}});
@@ -337,6 +338,16 @@ json punti_orario(const esito_moto& e) {
   return r;
 }
 
+// The time of day at the start of the run with the stops (s), from the first
+// station the timetable gives a time: how the train graph places the runs of
+// several trains on one clock. Null when no station has a time.
+json partenza(const esito_moto& e) {
+  for (const stazione_moto& s : e.percorso.stazioni)
+    if (s.orario != 0)
+      return std::round((static_cast<double>(s.orario) - e.con_fermate.tempo_a(s.posizione)) * 10) / 10;
+  return nullptr;
+}
+
 // The analyses of the motion as the page draws them: the fastest runs over
 // the speed profile and on the time-distance chart, the timetable's points,
 // and the slack on each station of the plan that ends a timetable pair.
@@ -351,6 +362,7 @@ void elementi_moto(immagine_costruzione& im, const esito_moto& e) {
   m["senza_fermate"] = corsa_diradata(e.senza_fermate);
   m["orario"] = punti_orario(e);
   m["punti_frenatura"] = punti_json(e);
+  m["partenza"] = partenza(e);
   json& stazioni = im.elementi["stazioni"];
   for (const json& p : m["orario"]) {
     const size_t k = p["record"].get<size_t>() - 1;  // stations are the service's station records, in order
@@ -369,8 +381,10 @@ const char* nome_esito(const risultato_costruzione& x) {
 
 namespace {
 
-esito_anteprima esito_di(const richiesta_costruzione& in_memoria, risultato_costruzione& x, int numero) {
-  rapporto p = componi_rapporto(x, in_memoria);
+// `x` with its report `p` as the page learns of it; `linea`, for a train of
+// several, the line's alignment.
+esito_anteprima esito_di(const richiesta_costruzione& in_memoria, risultato_costruzione& x, rapporto p, int numero,
+                         const char* esito, std::shared_ptr<const tracciato_metri> linea = {}) {
   // The train's motion, with the train of the side file beside the service
   // description, as `scenario build` reports it.
   esito_moto moto;
@@ -381,16 +395,17 @@ esito_anteprima esito_di(const richiesta_costruzione& in_memoria, risultato_cost
   json diagnostiche = json::array();
   for (const diagnostica& d : p.diagnostiche) diagnostiche.push_back(in_json(d, p.testi));
   e.costruzione = {{"numero", numero},
-                   {"esito", nome_esito(x)},
+                   {"esito", esito},
                    {"codice_errore", p.codice},
                    {"conteggio", conteggio(p)},
                    {"diagnostiche", diagnostiche}};
   e.costruzione["avviata"] = x.avviata;
-  if (!x.avviata || x.guasto || x.fatale || x.s.celle.empty()) return e;
+  if (!x.avviata || x.guasto || x.fatale || x.s.celle.empty() || std::string_view(esito) == "guasto") return e;
   auto im = std::make_shared<immagine_costruzione>();
   im->numero = numero;
   im->s = std::move(x.s);
-  if (im->s.tracciato) im->metri = metri_presenti(*im->s.tracciato);
+  im->tracciato_linea = std::move(linea);
+  if (const tracciato_metri* t = tracciato_di(*im)) im->metri = metri_presenti(*t);
   riassunto(*im);
   elementi_celle(*im);
   elementi_sorgenti(*im, in_memoria, x);
@@ -399,7 +414,40 @@ esito_anteprima esito_di(const richiesta_costruzione& in_memoria, risultato_cost
   return e;
 }
 
+esito_anteprima esito_di(const richiesta_costruzione& in_memoria, risultato_costruzione& x, int numero) {
+  rapporto p = componi_rapporto(x, in_memoria);
+  return esito_di(in_memoria, x, std::move(p), numero, nome_esito(x));
+}
+
+// The request of one train of `r` alone, as its picture names its sources.
+richiesta_costruzione richiesta_del_treno(const richiesta_costruzione& r, const servizio_treno& t) {
+  richiesta_costruzione u;
+  u.linea = r.linea;
+  u.servizio = t.servizio;
+  u.nome_linea = r.nome_linea;
+  u.numero_treno = t.numero_treno;
+  u.con_tracciato = r.con_tracciato;
+  u.scrivi = false;
+  return u;
+}
+
+size_t quante(const json& diagnostiche, const char* gravita) {
+  return static_cast<size_t>(std::count_if(diagnostiche.begin(), diagnostiche.end(), [&](const json& d) {
+    return d.value("gravita", std::string()) == gravita;
+  }));
+}
+
+std::string nome_utf8(const std::filesystem::path& p) {
+  const std::u8string n = p.filename().u8string();
+  return {n.begin(), n.end()};
+}
+
 }  // namespace
+
+const tracciato_metri* tracciato_di(const immagine_costruzione& im) {
+  if (im.tracciato_linea) return im.tracciato_linea.get();
+  return im.s.tracciato ? &*im.s.tracciato : nullptr;
+}
 
 esito_anteprima costruisci_anteprima(const richiesta_costruzione& r, int numero) {
   richiesta_costruzione in_memoria = r;
@@ -422,14 +470,101 @@ esito_anteprima costruisci_anteprima(const richiesta_costruzione& r, int numero,
   return esito_di(in_memoria, x, numero);
 }
 
-std::string documento_stato(const esito_anteprima& ultima, const immagine_costruzione* mostrata) {
+std::vector<esito_anteprima> costruisci_anteprima_treni(const richiesta_costruzione& r, int numero,
+                                                        std::optional<std::string> guasto,
+                                                        const std::vector<std::optional<std::string>>& guasti) {
+  const auto illeggibile = [&](size_t i) { return i < guasti.size() && guasti[i]; };
+  // The trains built, those whose service was read; `costruito[i]` is train i's place among them.
+  richiesta_costruzione in_memoria = r;
+  in_memoria.scrivi = false;
+  in_memoria.treni.clear();
+  std::vector<size_t> costruito(r.treni.size(), SIZE_MAX);
+  for (size_t i = 0; i < r.treni.size(); ++i)
+    if (!illeggibile(i)) costruito[i] = in_memoria.treni.size(), in_memoria.treni.push_back(r.treni[i]);
+  risultato_costruzione x;
+  if (guasto)
+    x.guasto = std::move(guasto);
+  else if (!in_memoria.treni.empty())
+    x = costruisci(in_memoria);
+  const rapporto p = componi_rapporto(x, in_memoria);
+  // The line's alignment, moved once into what every train's picture shares.
+  std::shared_ptr<const tracciato_metri> linea;
+  if (x.s.tracciato) linea = std::make_shared<const tracciato_metri>(std::move(*x.s.tracciato));
+  std::vector<esito_anteprima> r_treni;
+  for (size_t i = 0; i < r.treni.size(); ++i) {
+    const servizio_treno& t = r.treni[i];
+    const richiesta_costruzione sua = richiesta_del_treno(r, t);
+    risultato_costruzione y;
+    const auto del_treno = [&](esito_anteprima e) {
+      e.treno = t.numero_treno;
+      e.costruzione["treno"] = t.numero_treno;
+      e.costruzione["servizio"] = nome_utf8(t.servizio);
+      r_treni.push_back(std::move(e));
+    };
+    if (illeggibile(i)) {
+      y.guasto = guasti[i];
+      del_treno(esito_di(sua, y, componi_rapporto(y, sua), numero, "guasto"));
+      continue;
+    }
+    const size_t k = costruito[i];
+    if (k < x.treni.size()) y = std::move(x.treni[k]);
+    y.testo_linea = x.testo_linea;
+    rapporto q = k < p.treni.size() ? p.treni[k] : rapporto{};
+    // What stopped the whole comes first: the train did not run without it.
+    q.diagnostiche.insert(q.diagnostiche.begin(), p.diagnostiche.begin(), p.diagnostiche.end());
+    if (q.testi.testo_linea.empty()) q.testi = p.testi;
+    const char* esito = x.guasto ? "guasto" : nome_esito(y);
+    del_treno(esito_di(sua, y, std::move(q), numero, esito, linea));
+  }
+  return r_treni;
+}
+
+std::string documento_stato(const esito_anteprima& ultima, const immagine_costruzione* mostrata, const json& treni) {
   json d = {{"costruzione", ultima.costruzione}, {"immagine", nullptr}};
   if (mostrata) {
     d["immagine"] = mostrata->elementi;
     d["immagine"]["numero"] = mostrata->numero;
     d["immagine"]["superata"] = mostrata->numero != ultima.numero;
   }
+  if (!treni.is_null()) {
+    d["treni"] = treni;
+    d["treno"] = ultima.treno;
+  }
   return d.dump();
+}
+
+json treni_del_grafico(const std::vector<const esito_anteprima*>& ultime,
+                       const std::vector<const immagine_costruzione*>& mostrate) {
+  json treni = json::array();
+  for (size_t i = 0; i < ultime.size(); ++i) {
+    const json& c = ultime[i]->costruzione;
+    const immagine_costruzione* im = i < mostrate.size() ? mostrate[i] : nullptr;
+    json t = {{"treno", ultime[i]->treno},
+              {"servizio", c.value("servizio", std::string())},
+              {"esito", c["esito"]},
+              {"avviata", c.value("avviata", false)},
+              {"codice_errore", c["codice_errore"]},
+              {"conteggio", c["conteggio"]},
+              {"errori", quante(c["diagnostiche"], "errore")},
+              {"avvisi", quante(c["diagnostiche"], "avviso")},
+              {"immagine", nullptr},
+              {"corsa", nullptr},
+              {"partenza", nullptr}};
+    if (im) {
+      t["immagine"] = im->numero;
+      t["superata"] = im->numero != ultime[i]->numero;
+      t["fine"] = im->elementi["riassunto"]["fine_celle"];
+      const json& m = im->elementi["moto"];
+      if (m.value("analizzato", false)) {
+        t["corsa"] = m["con_fermate"];
+        t["partenza"] = m["partenza"];
+      } else {
+        t["perche_no"] = m.value("perche_no", std::string());
+      }
+    }
+    treni.push_back(std::move(t));
+  }
+  return treni;
 }
 
 namespace {
@@ -519,7 +654,7 @@ json pianta_diradata(const immagine_costruzione& im, const vista_pianta& v) {
   // A view that the track crosses in and out more often than the bound
   // allows keeps what the last tolerance gave.
   for (int volta = 0;; ++volta) {
-    diradamento d{*im.s.tracciato, w};
+    diradamento d{*tracciato_di(im), w};
     d.passo = std::max(0.01, std::pow(10.0, std::floor(std::log10(w.tolleranza / 10))));
     if (d.percorri(im.metri->first, im.metri->second) || volta == 40) {
       r["tratti"] = std::move(d.tratti);
@@ -533,8 +668,8 @@ json pianta_diradata(const immagine_costruzione& im, const vista_pianta& v) {
 
 std::optional<file_binario> file_binario_di(const immagine_costruzione& im, std::string_view quale) {
   const stato_scenario& s = im.s;
-  if (quale == "allineamento" && s.scrivi_tracciato != 0 && s.tracciato)
-    return file_binario{nome_file_allineamento(s), byte_allineamento(*s.tracciato)};
+  if (quale == "allineamento" && s.scrivi_tracciato != 0 && tracciato_di(im))
+    return file_binario{nome_file_allineamento(s), byte_allineamento(*tracciato_di(im))};
   if (quale == "scenario") return file_binario{nome_file_scenario(s), byte_scenario(s.voci)};
   if (quale == "celle") return file_binario{nome_file_celle(s), byte_celle(s.celle)};
   return std::nullopt;

@@ -245,3 +245,133 @@ TEST(Anteprima, PiantaDiUnaVistaStretta) {
 }
 
 }  // namespace
+
+// Several services over one line, built together: each train's picture is a
+// build of its service alone, byte for byte, over the one alignment they
+// share; a train stopped by a fatal check has none and leaves the others
+// theirs; the warnings between services reach the trains they concern; the
+// chart holds every train's run on one clock.
+TEST(Anteprima, TreniSullaStessaLinea) {
+  cartella_prova c;
+  const std::string un_ora_dopo = cambia(cambia(servizio_prova_build, "21,39", "22,39"), "21,49", "22,49");
+  const std::string rinominata = cambia(un_ora_dopo, "ROSDINA\n", "ROSDINA NUOVA\n");
+  const std::string fatale =
+      cambia(servizio_prova_build, "[codici]\n", "segnale,    0,   1, 4, 0,  0, 0,    0,  0,0,0, 0\n[codici]\n");
+  richiesta_costruzione r;
+  r.linea = c.percorso / "Prova_linea.txt";
+  r.nome_linea = "Prova";
+  scrivi_file_nuovo(r.linea, linea_prova_build);
+  for (const auto& [treno, testo] : {std::pair{"10", servizio_prova_build}, {"20", rinominata}, {"30", fatale}}) {
+    const std::filesystem::path p = c.percorso / ("Prova_" + std::string(treno) + "-.txt");
+    scrivi_file_nuovo(p, testo);
+    r.treni.push_back({p, std::nullopt, treno});
+  }
+  const std::vector<esito_anteprima> e = costruisci_anteprima_treni(r, 4);
+  ASSERT_EQ(e.size(), 3u);
+  const char* esiti[] = {"riuscita", "riuscita", "fatale"};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(e[i].treno, r.treni[i].numero_treno);
+    EXPECT_EQ(e[i].numero, 4);
+    EXPECT_EQ(e[i].costruzione["treno"], r.treni[i].numero_treno);
+    EXPECT_EQ(e[i].costruzione["servizio"], "Prova_" + r.treni[i].numero_treno + "-.txt");
+    EXPECT_EQ(e[i].costruzione["esito"], esiti[i]) << i;
+  }
+  ASSERT_TRUE(e[0].immagine && e[1].immagine);
+  EXPECT_FALSE(e[2].immagine);
+  EXPECT_EQ(e[0].immagine->tracciato_linea, e[1].immagine->tracciato_linea);
+  ASSERT_TRUE(e[0].immagine->tracciato_linea);
+
+  // Train 20 as a build of its service alone gives it.
+  richiesta_costruzione sola;
+  sola.linea = r.linea;
+  sola.servizio = r.treni[1].servizio;
+  sola.nome_linea = "Prova";
+  sola.numero_treno = "20";
+  const esito_anteprima da_solo = costruisci_anteprima(sola, 1);
+  ASSERT_TRUE(da_solo.immagine);
+  for (const char* quale : {"allineamento", "scenario", "celle"}) {
+    const std::optional<file_binario> a = file_binario_di(*e[1].immagine, quale),
+                                      b = file_binario_di(*da_solo.immagine, quale);
+    ASSERT_TRUE(a && b) << quale;
+    EXPECT_EQ(a->nome, b->nome) << quale;
+    EXPECT_TRUE(a->byte == b->byte) << quale;
+  }
+  EXPECT_EQ(e[1].immagine->elementi["stazioni"], da_solo.immagine->elementi["stazioni"]);
+  EXPECT_EQ(e[1].immagine->elementi["estensione"], da_solo.immagine->elementi["estensione"]);
+  EXPECT_EQ(pianta_diradata(*e[1].immagine, {-1e9, -1e9, 1e9, 1e9, 5})["tratti"],
+            pianta_diradata(*da_solo.immagine, {-1e9, -1e9, 1e9, 1e9, 5})["tratti"]);
+
+  // ROSDINA renamed in 20: a warning between services in 10 and in 20, none
+  // alone; the fatal check only in 30.
+  const auto tipi = [](const esito_anteprima& x) {
+    std::vector<std::string> t;
+    for (const json& d : x.costruzione["diagnostiche"]) t.push_back(d.value("tipo", ""));
+    return t;
+  };
+  for (size_t i : {0, 1}) {
+    const std::vector<std::string> t = tipi(e[i]);
+    EXPECT_NE(std::find(t.begin(), t.end(), "stazione_altro_nome"), t.end()) << i;
+  }
+  const std::vector<std::string> t_solo = tipi(da_solo), t_fatale = tipi(e[2]);
+  EXPECT_EQ(std::find(t_solo.begin(), t_solo.end(), "stazione_altro_nome"), t_solo.end());
+  EXPECT_NE(std::find(t_fatale.begin(), t_fatale.end(), "controllo_fatale"), t_fatale.end());
+
+  // The chart: every train, the runs on one clock an hour apart.
+  const json g = treni_del_grafico({&e[0], &e[1], &e[2]}, {e[0].immagine.get(), e[1].immagine.get(), nullptr});
+  ASSERT_EQ(g.size(), 3u);
+  EXPECT_EQ(g[0]["corsa"], e[0].immagine->elementi["moto"]["con_fermate"]);
+  ASSERT_TRUE(g[1]["corsa"].is_array());
+  EXPECT_NEAR(g[1]["partenza"].get<double>() - g[0]["partenza"].get<double>(), 3600, 0.2);
+  // CORVIGNASCO, at position 0, leaves at 21:39.
+  EXPECT_NEAR(g[0]["partenza"].get<double>(), 21 * 3600 + 39 * 60, 0.2);
+  EXPECT_EQ(g[2]["esito"], "fatale");
+  EXPECT_TRUE(g[2]["corsa"].is_null());
+  EXPECT_TRUE(g[2]["immagine"].is_null());
+  EXPECT_GE(g[2]["errori"].get<int>(), 1);
+  // A train whose picture is of an earlier build: its run is that one's, out of date.
+  const json vecchia = treni_del_grafico({&e[0]}, {da_solo.immagine.get()});
+  EXPECT_EQ(vecchia[0]["immagine"], 1);
+  EXPECT_EQ(vecchia[0]["superata"], true);
+  const json d = json::parse(documento_stato(e[1], e[1].immagine.get(), g));
+  EXPECT_EQ(d["treno"], "20");
+  EXPECT_EQ(d["treni"], g);
+  EXPECT_EQ(d["immagine"]["riassunto"]["treno"], "20");
+  EXPECT_FALSE(json::parse(documento_stato(e[1], e[1].immagine.get())).contains("treni"));
+}
+
+// What keeps the sources from being read, or stops the line, is every
+// train's, and none has a picture; a service unreadable is its train's alone.
+TEST(Anteprima, TreniConLaLineaGuasta) {
+  cartella_prova c;
+  richiesta_costruzione r;
+  r.linea = c.percorso / "Prova_linea.txt";
+  r.nome_linea = "Prova";
+  r.testo_linea = linea_prova_build;
+  for (const char* treno : {"10", "20"})
+    r.treni.push_back({c.percorso / ("Prova_" + std::string(treno) + "-.txt"), servizio_prova_build, treno});
+  for (const std::optional<std::string>& guasto :
+       {std::optional<std::string>("la sorgente non si legge"), std::optional<std::string>()}) {
+    richiesta_costruzione q = r;
+    if (!guasto) q.testo_linea = "[generale]\r\n";  // a line without cells
+    const std::vector<esito_anteprima> e = costruisci_anteprima_treni(q, 2, guasto);
+    ASSERT_EQ(e.size(), 2u);
+    for (const esito_anteprima& t : e) {
+      EXPECT_EQ(t.costruzione["esito"], "guasto") << t.treno;
+      EXPECT_FALSE(t.immagine) << t.treno;
+      EXPECT_FALSE(t.costruzione["diagnostiche"].empty()) << t.treno;
+      if (guasto) {
+        EXPECT_NE(t.costruzione["diagnostiche"].dump().find(*guasto), std::string::npos);
+      }
+    }
+  }
+  // A service that could not be read fails alone; the other is built as ever.
+  const std::vector<esito_anteprima> e = costruisci_anteprima_treni(r, 3, std::nullopt, {"manca Prova_10-.txt", {}});
+  ASSERT_EQ(e.size(), 2u);
+  EXPECT_EQ(e[0].costruzione["esito"], "guasto");
+  EXPECT_FALSE(e[0].immagine);
+  EXPECT_NE(e[0].costruzione["diagnostiche"].dump().find("manca Prova_10-.txt"), std::string::npos);
+  EXPECT_EQ(e[1].costruzione["esito"], "riuscita");
+  EXPECT_EQ(e[1].treno, "20");
+  ASSERT_TRUE(e[1].immagine);
+  EXPECT_TRUE(e[1].immagine->tracciato_linea);
+}

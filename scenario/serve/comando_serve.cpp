@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -77,18 +78,69 @@ void* apri_modulo_serve(std::string& perche) {
   return nullptr;
 }
 
+namespace {
+
+std::string nome_di(const std::filesystem::path& p) {
+  const std::u8string u = p.filename().u8string();
+  return std::string(u.begin(), u.end());
+}
+
+// Several services, or --tutti without one: the names come from the files,
+// as `scenario build` takes them.
+void servizi_dai_file(opzioni_serve& o, const std::vector<std::string>& dati) {
+  const std::filesystem::path linea = percorso_utf8(o.linea);
+  std::vector<std::filesystem::path> servizi;
+  for (const std::string& v : dati) servizi.push_back(percorso_utf8(v));
+  if (servizi.empty()) {
+    if (!nome_di(linea).ends_with("_linea.txt"))
+      throw CLI::ValidationError("LINEA", "con --tutti la linea deve chiamarsi <linea>_linea.txt");
+    servizi = servizi_accanto(linea);
+    if (servizi.empty())
+      throw CLI::ValidationError(
+          "--tutti", "accanto a «" + ascii_visibile(nome_di(linea)) + "» non c'è alcun servizio <linea>_<treno>-.txt");
+  }
+  for (const std::filesystem::path& v : servizi) {
+    const auto id = identita_dai_file(linea, v);
+    if (!id)
+      throw CLI::ValidationError("SERVIZIO",
+                                 "con più servizi i nomi vengono dai file: la linea deve chiamarsi "
+                                 "<linea>_linea.txt e ogni servizio <linea>_<treno>-.txt, e «" +
+                                     ascii_visibile(nome_di(v)) + "» non ha questa forma accanto a «" +
+                                     ascii_visibile(nome_di(linea)) + "»");
+    if (std::find(o.treni.begin(), o.treni.end(), id->second) != o.treni.end())
+      throw CLI::ValidationError("SERVIZIO", "il treno " + ascii_visibile(id->second) + " è nominato due volte");
+    o.nome_linea = id->first;
+    o.servizi.push_back(v.string());
+    o.treni.push_back(id->second);
+  }
+  // One service found beside the line is shown as one named alone.
+  if (o.servizi.size() == 1) {
+    o.servizio = o.servizi.front();
+    o.treno = o.treni.front();
+    o.servizi.clear();
+    o.treni.clear();
+  }
+}
+
+}  // namespace
+
 void registra_serve(CLI::App& app, int* stato) {
   auto o = std::make_shared<opzioni_serve>();
+  auto servizi = std::make_shared<std::vector<std::string>>();
+  auto tutti = std::make_shared<bool>(false);
   CLI::App* c = app.add_subcommand(
       "serve",
       "anteprima dal vivo nel browser: costruisce le sorgenti in memoria a ogni salvataggio e mostra pianta, profili "
       "e diagnostiche");
   c->add_option("LINEA", o->linea, "la descrizione della linea")->required();
-  c->add_option("SERVIZIO", o->servizio, "la descrizione del servizio")->required();
+  c->add_option("SERVIZIO", *servizi,
+                "la descrizione del servizio; con più servizi, ciascuno costruito sulla stessa linea e tutti i treni "
+                "su un solo grafico");
   c->add_option("--route", o->nome_linea,
                 "nome della linea (nome dei file scaricati); se manca, dal nome <linea>_linea.txt di LINEA");
   c->add_option("--train", o->treno,
                 "numero del treno (nome dei file scaricati); se manca, dal nome <linea>_<treno>-.txt di SERVIZIO");
+  c->add_flag("--tutti", *tutti, "senza SERVIZIO, prende ogni servizio <linea>_<treno>-.txt accanto alla linea");
   c->add_option("--port", o->porta, "porta su 127.0.0.1 e ::1; 0 prende una porta libera")->capture_default_str();
   c->add_flag("--open", o->apri,
               "apre l'indirizzo nel browser del desktop (xdg-open), attraverso un file di rinvio privato");
@@ -96,10 +148,25 @@ void registra_serve(CLI::App& app, int* stato) {
       "Scrive l'indirizzo (http://127.0.0.1:PORTA/GETTONE/, il gettone estratto a caso a ogni avvio) come prima riga "
       "dell'uscita standard e una riga per costruzione sull'errore standard; non scrive alcun file. Ctrl-C lo "
       "ferma.\n"
-      "Stato di uscita: 0 fermato con Ctrl-C (o SIGTERM); 2 nomi non validi, una cartella che non si può "
-      "sorvegliare o una porta occupata.\n"
+      "Con più servizi, o con --tutti, i nomi della linea e dei treni vengono dai nomi dei file: --route e --train "
+      "non si danno.\n"
+      "Stato di uscita: 0 fermato con Ctrl-C (o SIGTERM); 2 nomi non validi, una riga di comando errata, una "
+      "cartella che non si può sorvegliare o una porta occupata.\n"
       "Guida per gli autori: doc/anteprima.md");
-  c->callback([o, stato, c] {
+  c->callback([o, servizi, tutti, stato, c] {
+    if (servizi->empty() && !*tutti) throw CLI::RequiredError("SERVIZIO");
+    if (*tutti && !servizi->empty())
+      throw CLI::ValidationError("--tutti", "con --tutti non si nomina alcun servizio: li prende tutti");
+    if (servizi->size() > 1 || *tutti) {
+      if (c->count("--route") > 0 || c->count("--train") > 0)
+        throw CLI::ValidationError(c->count("--route") > 0 ? "--route" : "--train",
+                                   "con più servizi, o con --tutti, i nomi della linea e dei treni vengono dai "
+                                   "nomi dei file");
+      servizi_dai_file(*o, *servizi);
+      *stato = esegui_dal_modulo(*o);
+      return;
+    }
+    o->servizio = servizi->front();
     // The names the build and the downloads take: those given, else the files'.
     const auto data = [c](const char* opzione, const std::string& v) {
       return c->count(opzione) > 0 ? std::optional<std::string>(v) : std::nullopt;

@@ -29,6 +29,7 @@
 #include "core/file_nuovo.h"
 #include "test_support/sorgenti_prova.h"
 #include "test_support/cartella_prova.h"
+#include "test_support/esegui_prova.h"
 
 extern char** environ;
 
@@ -64,6 +65,21 @@ struct server_prova {
     fs::create_directory(sorgenti);
     scrivi(linea, testo_linea);
     scrivi(servizio, testo_servizio);
+    std::vector<std::string> argomenti = {linea.string(), servizio.string()};
+    argomenti.insert(argomenti.end(), opzioni.begin(), opzioni.end());
+    avvia(argomenti, ambiente);
+  }
+  // The sources `file` (name and text) in the folder, and `scenario serve`
+  // with `argomenti`, each a name of `file` made a path or an option as it is.
+  server_prova(const std::vector<std::pair<std::string, std::string>>& file,
+               const std::vector<std::string>& argomenti) {
+    fs::create_directory(sorgenti);
+    std::vector<std::string> a;
+    for (const auto& [nome, testo] : file) scrivi(sorgenti / nome, testo);
+    for (const std::string& x : argomenti) a.push_back(x.rfind("-", 0) == 0 ? x : (sorgenti / x).string());
+    avvia(a, environ);
+  }
+  void avvia(const std::vector<std::string>& dopo_serve, char* const* ambiente) {
     int tubo[2];
     EXPECT_EQ(pipe(tubo), 0);
     posix_spawn_file_actions_t azioni;
@@ -71,9 +87,8 @@ struct server_prova {
     posix_spawn_file_actions_adddup2(&azioni, tubo[1], 1);
     posix_spawn_file_actions_addclose(&azioni, tubo[0]);
     posix_spawn_file_actions_addopen(&azioni, 2, errori.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const std::string l = linea.string(), s = servizio.string();
-    std::vector<const char*> argomenti = {ESEGUIBILE_SCENARIO, "serve", l.c_str(), s.c_str()};
-    for (const std::string& o : opzioni) argomenti.push_back(o.c_str());
+    std::vector<const char*> argomenti = {ESEGUIBILE_SCENARIO, "serve"};
+    for (const std::string& o : dopo_serve) argomenti.push_back(o.c_str());
     argomenti.push_back(nullptr);
     EXPECT_EQ(
         posix_spawn(&pid, ESEGUIBILE_SCENARIO, &azioni, nullptr, const_cast<char* const*>(argomenti.data()), ambiente),
@@ -803,3 +818,135 @@ TEST(ComandoServe, RiscritturaSulPostoCentoVolteAlSecondo) {
 }
 
 }  // namespace
+
+// Several services over one line: each train's state, plan and files under
+// ?treno=, the first train's without it; a train stopped by a fatal check
+// is failed among the others and gets its picture once mended; a train
+// broken later keeps its last picture, out of date, while the others go on.
+TEST(ComandoServe, PiuServiziOgniTrenoLaSuaCostruzione) {
+  const std::string fatale =
+      cambia(servizio_prova_build, "[codici]\n", "segnale,    0,   1, 4, 0,  0, 0,    0,  0,0,0, 0\n[codici]\n");
+  server_prova s({{"Prova_linea.txt", linea_prova_build},
+                  {"Prova_10-.txt", servizio_prova_build},
+                  {"Prova_20-.txt", cambia(servizio_prova_build, "ROSDINA\n", "ROSDELLA\n")},
+                  {"Prova_30-.txt", fatale}},
+                 {"Prova_linea.txt", "Prova_10-.txt", "Prova_20-.txt", "Prova_30-.txt"});
+  ASSERT_GT(s.porta, 0) << s.prima_riga;
+  const json primo = s.attendi_costruzione(1);
+  ASSERT_TRUE(primo.is_object());
+  EXPECT_EQ(primo["treno"], "10");
+  ASSERT_EQ(primo["treni"].size(), 3u);
+  const char* esiti[] = {"riuscita", "riuscita", "fatale"};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(primo["treni"][i]["treno"], std::to_string(10 * (i + 1)));
+    EXPECT_EQ(primo["treni"][i]["esito"], esiti[i]);
+    EXPECT_EQ(primo["treni"][i]["corsa"].is_array(), i < 2) << i;
+  }
+  const auto stato_di_treno = [&](const std::string& treno) {
+    auto r = s.cliente().Get(s.via("/stato.json?treno=" + treno));
+    return r && r->status == 200 ? json::parse(r->body) : json();
+  };
+  const json venti = stato_di_treno("20");
+  EXPECT_EQ(venti["treno"], "20");
+  EXPECT_EQ(venti["costruzione"]["treno"], "20");
+  EXPECT_EQ(nomi_stazioni(venti), (std::vector<std::string>{"CORVIGNASCO", "ROSDELLA"}));
+  EXPECT_EQ(nomi_stazioni(primo), (std::vector<std::string>{"CORVIGNASCO", "ROSDINA"}));
+  const json trenta = stato_di_treno("30");
+  EXPECT_EQ(trenta["costruzione"]["esito"], "fatale");
+  EXPECT_TRUE(trenta["immagine"].is_null());
+  EXPECT_EQ(trenta["treni"], primo["treni"]);
+  // Each train's files, named after it; the plan of any train's build; an unknown train is 404.
+  httplib::Client c = s.cliente();
+  auto f = c.Get(s.via("/scarica?costruzione=1&file=scenario&treno=20"));
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->status, 200);
+  EXPECT_NE(f->get_header_value("Content-Disposition").find("Prova_20.sim"), std::string::npos);
+  EXPECT_EQ(c.Get(s.via("/scarica?costruzione=1&file=scenario&treno=30"))->status, 410);
+  auto p = c.Get(s.via("/pianta.json?treno=20&x0=-1e9&y0=-1e9&x1=1e9&y1=1e9&tolleranza=5"));
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->status, 200);
+  EXPECT_EQ(json::parse(p->body)["numero"], 1);
+  for (const char* via : {"/stato.json?treno=40", "/pianta.json?treno=2&x0=0&y0=0&x1=1&y1=1&tolleranza=1",
+                          "/scarica?costruzione=1&file=scenario&treno=1"})
+    EXPECT_EQ(c.Get(s.via(via))->status, 404) << via;
+
+  // 30 mended, then 10 broken: 30 gets its picture, 10 keeps its own, out of date.
+  scrivi(s.sorgenti / "Prova_30-.txt", servizio_prova_build);
+  const json mendato = s.attendi([](const json& x) { return x["treni"][2]["esito"] == "riuscita"; });
+  ASSERT_TRUE(mendato.is_object());
+  const int numero = mendato["costruzione"]["numero"];
+  EXPECT_EQ(stato_di_treno("30")["immagine"]["numero"], numero);
+  scrivi(s.sorgenti / "Prova_10-.txt", fatale);
+  const json rotto = s.attendi([](const json& x) { return x["treni"][0]["esito"] == "fatale"; });
+  ASSERT_TRUE(rotto.is_object());
+  EXPECT_EQ(rotto["treni"][0]["superata"], true);
+  EXPECT_EQ(rotto["immagine"]["superata"], true);
+  EXPECT_LT(rotto["immagine"]["numero"].get<int>(), rotto["costruzione"]["numero"].get<int>());
+  EXPECT_EQ(rotto["treni"][1]["superata"], false);
+  EXPECT_EQ(rotto["treni"][2]["esito"], "riuscita");
+  // 20 deleted: only 20 fails, with its file named; 30 is built as before.
+  fs::remove(s.sorgenti / "Prova_20-.txt");
+  const json senza = s.attendi([](const json& x) { return x["treni"][1]["esito"] == "guasto"; });
+  ASSERT_TRUE(senza.is_object());
+  EXPECT_EQ(senza["treni"][2]["esito"], "riuscita");
+  EXPECT_EQ(senza["treni"][2]["superata"], false);
+  const json venti_senza = stato_di_treno("20");
+  EXPECT_NE(venti_senza["costruzione"]["diagnostiche"].dump().find("Prova_20-.txt"), std::string::npos);
+  EXPECT_EQ(venti_senza["immagine"]["superata"], true);
+  EXPECT_EQ(s.ferma(), 0);
+  const std::string errori = leggi_file(s.errori);
+  EXPECT_NE(errori.find("treno 30: fermata da un controllo fatale"), std::string::npos) << errori;
+}
+
+// The command line of several services: --tutti takes every service beside
+// the line; the names come from the files, so --route and --train are
+// refused, as are names of another form, and --tutti with a service named
+// or none beside the line. Refusals stop before the server starts: status 2.
+TEST(ComandoServe, RigaDiComandoConPiuServizi) {
+  cartella_prova c;
+  for (const char* nome : {"Prova_linea.txt", "Altra_linea.txt"}) scrivi(c.percorso / nome, linea_prova_build);
+  for (const char* nome : {"Prova_10-.txt", "Prova_20-.txt", "servizio-.txt"})
+    scrivi(c.percorso / nome, servizio_prova_build);
+  struct caso {
+    std::vector<std::string> argomenti;
+    const char* nel_messaggio;
+  };
+  const caso rifiutati[] = {
+      {{"Prova_linea.txt", "Prova_10-.txt", "Prova_20-.txt", "--train", "5"}, "--train"},
+      {{"Prova_linea.txt", "Prova_10-.txt", "Prova_20-.txt", "--route", "X"}, "--route"},
+      {{"Prova_linea.txt", "--tutti", "--train", "5"}, "--train"},
+      {{"Prova_linea.txt", "Prova_10-.txt", "servizio-.txt"}, "servizio-.txt"},
+      {{"Prova_linea.txt", "Prova_10-.txt", "Prova_10-.txt"}, "due volte"},
+      {{"Prova_linea.txt", "Prova_10-.txt", "--tutti"}, "--tutti"},
+      {{"Altra_linea.txt", "--tutti"}, "--tutti"},
+      {{"Prova_linea.txt"}, "SERVIZIO"},
+  };
+  for (const caso& k : rifiutati) {
+    std::vector<std::string> a = {"serve"};
+    a.insert(a.end(), k.argomenti.begin(), k.argomenti.end());
+    const risposta_comando r = esegui_scenario(c.percorso, a);
+    EXPECT_EQ(r.stato, 2) << a.back();
+    EXPECT_NE(r.errori.find(k.nel_messaggio), std::string::npos) << r.errori;
+    EXPECT_TRUE(r.uscita.empty()) << r.uscita;
+  }
+  // --tutti: 10 and 20, in the order of their names, not servizio-.txt.
+  server_prova s({{"Prova_linea.txt", linea_prova_build},
+                  {"Prova_20-.txt", servizio_prova_build},
+                  {"Prova_10-.txt", servizio_prova_build},
+                  {"servizio-.txt", servizio_prova_build}},
+                 {"Prova_linea.txt", "--tutti"});
+  ASSERT_GT(s.porta, 0) << s.prima_riga;
+  const json t = s.attendi_costruzione(1);
+  ASSERT_TRUE(t.is_object());
+  ASSERT_EQ(t["treni"].size(), 2u);
+  EXPECT_EQ(t["treni"][0]["treno"], "10");
+  EXPECT_EQ(t["treni"][1]["treno"], "20");
+  // One service named, or one found: the page of one service, as ever.
+  server_prova uno({{"Prova_linea.txt", linea_prova_build}, {"Prova_10-.txt", servizio_prova_build}},
+                   {"Prova_linea.txt", "--tutti"});
+  ASSERT_GT(uno.porta, 0) << uno.prima_riga;
+  const json u = uno.attendi_costruzione(1);
+  ASSERT_TRUE(u.is_object());
+  EXPECT_FALSE(u.contains("treni"));
+  EXPECT_EQ(u["immagine"]["riassunto"]["treno"], "10");
+}

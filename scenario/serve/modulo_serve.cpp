@@ -5,8 +5,8 @@
 // memory, the diagnostics, the core with its global state) is the
 // executable's own, exported to it.
 //
-// The two sources are built in memory at start and again after every save of
-// either; a local web server on the loopback shows the plan, the profiles and
+// The two sources (or the line and several services) are built in memory at
+// start and again after every save of any; a local web server on the loopback shows the plan, the profiles and
 // the diagnostics of the latest build, and tells the page of each new one.
 // Its address holds a token drawn from the system's generator at each start,
 // so that only who reads the address (the author, on standard output) reaches
@@ -153,7 +153,32 @@ std::optional<esito_anteprima> costruisci_ferma(sorveglianza& sorv, const richie
   return costruisci_anteprima(r, numero, std::move(t));
 }
 
-void riferisci(const esito_anteprima& e) {
+// The sources of several services once they stand still, built together;
+// nullopt while one was still being written a second on.
+std::optional<std::vector<esito_anteprima>> costruisci_ferma_treni(sorveglianza& sorv, const richiesta_costruzione& r,
+                                                                   int numero) {
+  richiesta_costruzione t = r;
+  std::optional<std::vector<sorgente_letta>> letti;
+  try {
+    letti = leggi_ferme_ciascuna(sorv, std::chrono::seconds(1));
+    if (!letti) return std::nullopt;
+  } catch (const std::exception& e) {
+    return costruisci_anteprima_treni(t, numero, e.what());
+  }
+  // The line unreadable stops every train; a service unreadable, its own.
+  std::optional<std::string> guasto = std::move((*letti)[0].guasto);
+  t.testo_linea = std::move((*letti)[0].testo);
+  std::vector<std::optional<std::string>> guasti;
+  for (size_t i = 0; i < t.treni.size(); ++i) {
+    t.treni[i].testo_servizio = std::move((*letti)[i + 1].testo);
+    guasti.push_back(std::move((*letti)[i + 1].guasto));
+  }
+  return costruisci_anteprima_treni(t, numero, std::move(guasto), guasti);
+}
+
+// "riuscita", "codice di errore 12 (1 errore)", with "; resta l'ultima
+// immagine" when the build made none.
+std::string testo_esito(const esito_anteprima& e) {
   const nlohmann::json& c = e.costruzione;
   // Compared as a std::string: json's operator== with a C string, inlined in
   // position-independent code, makes GCC 12 report a false -Warray-bounds.
@@ -163,32 +188,71 @@ void riferisci(const esito_anteprima& e) {
                       : nome == "fatale" ? "fermata da un controllo fatale"
                                          : "non eseguita";
   const std::string quante = c["conteggio"].get<std::string>();
-  std::cerr << "scenario serve: costruzione n. " << e.numero << ": " << esito
-            << (quante.empty() ? "" : " (" + quante + ")") << (e.immagine ? "" : "; resta l'ultima immagine")
-            << std::endl;
+  return esito + (quante.empty() ? "" : " (" + quante + ")") + (e.immagine ? "" : "; resta l'ultima immagine");
+}
+
+void riferisci(const esito_anteprima& e) {
+  std::cerr << "scenario serve: costruzione n. " << e.numero << ": " << testo_esito(e) << std::endl;
+}
+
+// One line for the build of every train: "treno 2604: riuscita; treno 2606: ...".
+void riferisci_treni(const std::vector<esito_anteprima>& e) {
+  std::string righe;
+  for (const esito_anteprima& t : e)
+    righe += (righe.empty() ? "" : "; ") + ("treno " + t.treno + ": ") + testo_esito(t);
+  std::cerr << "scenario serve: costruzione n. " << (e.empty() ? 0 : e.front().numero) << ": " << righe << std::endl;
+}
+
+// The request of the build the options name, of one service or of several.
+richiesta_costruzione richiesta_di(const opzioni_serve& o) {
+  richiesta_costruzione r;
+  r.linea = o.linea;
+  r.nome_linea = o.nome_linea;
+  r.scrivi = false;
+  if (o.servizi.empty()) {
+    if (const std::string d = difetto_identita(o.nome_linea, o.treno); !d.empty()) throw guasto_esecuzione(d);
+    r.servizio = o.servizio;
+    r.numero_treno = o.treno;
+    return r;
+  }
+  for (size_t i = 0; i < o.servizi.size() && i < o.treni.size(); ++i) {
+    if (const std::string d = difetto_identita(o.nome_linea, o.treni[i]); !d.empty()) throw guasto_esecuzione(d);
+    r.treni.push_back({o.servizi[i], std::nullopt, o.treni[i]});
+  }
+  return r;
 }
 
 int esegui_serve(const opzioni_serve& o) {
   try {
-    if (const std::string d = difetto_identita(o.nome_linea, o.treno); !d.empty()) throw guasto_esecuzione(d);
+    const richiesta_costruzione r = richiesta_di(o);
     if (o.porta < 0 || o.porta > 65535) throw guasto_esecuzione("la porta va da 0 a 65535");
-    richiesta_costruzione r;
-    r.linea = o.linea;
-    r.servizio = o.servizio;
-    r.nome_linea = o.nome_linea;
-    r.numero_treno = o.treno;
-    r.scrivi = false;
     prepara_arresto();
     sorveglianza sorv;
-    avvia_sorveglianza(sorv, {r.linea, r.servizio});
+    std::vector<std::filesystem::path> sorgenti{r.linea};
+    if (r.treni.empty()) sorgenti.push_back(r.servizio);
+    for (const servizio_treno& t : r.treni) sorgenti.push_back(t.servizio);
+    avvia_sorveglianza(sorv, sorgenti);
 
     pubblicazione p;
+    // Build `numero` once the sources stand still, say so and publish it;
+    // false while a source was still being written.
+    const auto costruisci_e_pubblica = [&](int numero) {
+      if (r.treni.empty()) {
+        std::optional<esito_anteprima> e = costruisci_ferma(sorv, r, numero);
+        if (!e) return false;
+        riferisci(*e);
+        pubblica(p, *e);
+        return true;
+      }
+      std::optional<std::vector<esito_anteprima>> e = costruisci_ferma_treni(sorv, r, numero);
+      if (!e) return false;
+      riferisci_treni(*e);
+      pubblica_treni(p, *e);
+      return true;
+    };
     int numero = 1;
-    std::optional<esito_anteprima> prima;
-    while (!(prima = costruisci_ferma(sorv, r, numero)))
+    while (!costruisci_e_pubblica(numero))
       if (arresto_chiesto()) return fermato();
-    riferisci(*prima);
-    pubblica(p, *prima);
 
     server_instradato svr;
     prepara_server(svr, p);
@@ -226,16 +290,13 @@ int esegui_serve(const opzioni_serve& o) {
     } fine{porta, servizio};
 
     while (attendi_cambio(sorv, tubo_arresto[0])) {
-      std::optional<esito_anteprima> e = costruisci_ferma(sorv, r, numero + 1);
-      if (!e) {
+      if (!costruisci_e_pubblica(numero + 1)) {
         std::cerr << "scenario serve: una sorgente è ancora in scrittura: la costruzione aspetta il prossimo "
                      "salvataggio"
                   << std::endl;
         continue;
       }
       ++numero;
-      riferisci(*e);
-      pubblica(p, *e);
       porta.annuncia(numero);
     }
     porta.ferma();

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/nomi_file.h"
 
@@ -16,6 +17,11 @@ struct opzioni_serve {
   std::string servizio;
   std::string nome_linea = nome_linea_scenario;
   std::string treno = numero_treno_scenario;
+  // Several services over the line, in place of `servizio` and `treno`
+  // when not empty: each service description and its train's number, from
+  // the names of the files.
+  std::vector<std::string> servizi;
+  std::vector<std::string> treni;
   int porta = 0;
   bool apri = false;
 };

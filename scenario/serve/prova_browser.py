@@ -189,6 +189,110 @@ def apri_con_open(scenario, cartella, linea, servizio, driver):
         server.wait(15)
 
 
+def orari_spostati(servizio, minuti):
+    """The service with every station time `minuti` later."""
+    righe = []
+    for riga in servizio.split("\r\n"):
+        if riga.startswith("stazione,"):
+            c = riga.split(",")
+            ore, min_ = int(c[14]), int(c[15])
+            if ore or min_:
+                t = ore * 60 + min_ + minuti
+                c[14], c[15] = " %d" % (t // 60), "%d" % (t % 60)
+            riga = ",".join(c)
+        righe.append(riga)
+    return "\r\n".join(righe)
+
+
+def treni_del_grafico(driver):
+    """The trains drawn on the time-distance chart, each once: {number: stroke colour}."""
+    return driver.execute_script("""
+        const r = {};
+        for (const p of document.querySelectorAll('#tempo polyline.corsa_treno[data-treno]'))
+          r[p.dataset.treno] = (r[p.dataset.treno] ? 'doppia ' : '') + p.getAttribute('stroke');
+        return r;""")
+
+
+def clic_sulla_linea(driver, treno):
+    """A click on a point of train `treno`'s line, where the pointer meets its stroke."""
+    punto = driver.execute_script("""
+        const p = document.querySelector('#tempo polyline.presa_treno[data-treno="' + arguments[0] + '"]');
+        const s = document.getElementById('tempo').getBoundingClientRect();
+        for (const f of [0.5, 0.4, 0.6, 0.3, 0.7]) {
+          const q = p.getPointAtLength(p.getTotalLength() * f).matrixTransform(p.getScreenCTM());
+          if (document.elementFromPoint(q.x, q.y) === p)
+            return [q.x - (s.left + s.width / 2), q.y - (s.top + s.height / 2)];
+        }
+        return null;""", treno)
+    assert punto, "la linea del treno %s non si può toccare" % treno
+    ActionChains(driver).move_to_element_with_offset(driver.find_element(By.ID, "tempo"), punto[0], punto[1]) \
+        .click().perform()
+
+
+def prova_treni(scenario, cartella, testo_servizio, driver):
+    """`scenario serve LINEA --tutti` on three services of the embedded route: the train graph, its legend, the
+    train shown chosen from the legend and from its line, kept across a rebuild; a train stopped by a fatal check
+    is failed in the legend and the others stay."""
+    treni = os.path.join(cartella, "treni")
+    os.mkdir(treni)
+    subprocess.run([scenario, "example", "-o", treni], check=True, stdout=subprocess.DEVNULL)
+    nomi = nomi_stazioni(testo_servizio)
+    rinominata = nomi[2][:4] + "SECONDA"
+    secondo = orari_spostati(testo_servizio, 40).replace(", " + nomi[2] + "\r\n", ", " + rinominata + "\r\n")
+    fatale = testo_servizio.replace("[segnali]\r\n", "[segnali]\r\nsegnale,    0,   1, 4, 0,  0, 0,    0,  0,0,0, 0\r\n")
+    for numero, testo in (("2606", secondo), ("2608", fatale)):
+        with open(os.path.join(treni, "Corvignasco_Tirlo_%s-.txt" % numero), "wb") as f:
+            f.write(testo.encode("cp1252"))
+    server = subprocess.Popen([scenario, "serve", "Corvignasco_Tirlo_linea.txt", "--tutti"], cwd=treni,
+                              stdout=subprocess.PIPE, stderr=open(os.path.join(cartella, "serve.err"), "a"), text=True)
+    try:
+        indirizzo = server.stdout.readline().strip()
+        driver.get(indirizzo)
+        corpo = lambda: driver.find_element(By.TAG_NAME, "body")
+        attendi(lambda: corpo().get_attribute("data-mostrata") == "1", 30, "la pagina dei treni non mostra la costruzione")
+        voci = driver.find_elements(By.CSS_SELECTOR, "#legenda_treni button.voce_treno")
+        assert [v.get_attribute("data-treno") for v in voci] == ["2604", "2606", "2608"], [v.text for v in voci]
+        assert [("fallito" in v.get_attribute("class")) for v in voci] == [False, False, True], [v.text for v in voci]
+        assert "controllo fatale" in voci[2].text, voci[2].text
+        assert voci[0].get_attribute("aria-pressed") == "true"
+        # One line per train with a run, each its own colour; none for the failed one.
+        linee = treni_del_grafico(driver)
+        assert sorted(linee) == ["2604", "2606"] and len(set(linee.values())) == 2, linee
+        assert "ora del giorno" in driver.find_element(By.ID, "titolo_tempo").text
+        assert nomi[2] in testi_pianta(driver)
+
+        # The legend's entry: the plan, the title and the diagnostics are 2606's.
+        voci[1].click()
+        attendi(lambda: corpo().get_attribute("data-treno") == "2606" and rinominata in testi_pianta(driver), 10,
+                "il clic sulla legenda non mostra il treno 2606")
+        assert "treno 2606" in driver.find_element(By.ID, "titolo").text
+        assert nomi[2] not in testi_pianta(driver)
+        assert driver.current_url.endswith("#treno=2606"), driver.current_url
+        # A rebuild keeps the train shown.
+        rinominata_ancora = nomi[2][:4] + "TERZA"
+        with open(os.path.join(treni, "Corvignasco_Tirlo_2606-.txt"), "wb") as f:
+            f.write(secondo.replace(rinominata, rinominata_ancora).encode("cp1252"))
+        attendi(lambda: rinominata_ancora in testi_pianta(driver), 30, "la nuova costruzione del 2606 non appare")
+        assert corpo().get_attribute("data-treno") == "2606"
+        assert sorted(treni_del_grafico(driver)) == ["2604", "2606"]
+
+        # Its line on the chart: 2604 again.
+        clic_sulla_linea(driver, "2604")
+        attendi(lambda: corpo().get_attribute("data-treno") == "2604" and nomi[2] in testi_pianta(driver), 10,
+                "il clic sulla linea non mostra il treno 2604")
+        # The failed train: its diagnostic, no picture, the others still on the chart.
+        driver.find_element(By.CSS_SELECTOR, "#legenda_treni button[data-treno='2608']").click()
+        attendi(lambda: corpo().get_attribute("data-treno") == "2608" and driver.find_elements(
+            By.CSS_SELECTOR, "#diagnostiche li.diagnostica.errore"), 10, "il treno 2608 non mostra il suo errore")
+        assert driver.find_element(By.ID, "avviso_superata").is_displayed()
+        assert sorted(treni_del_grafico(driver)) == ["2604", "2606"]
+        errori = [v["message"] for v in driver.get_log("browser") if v["level"] == "SEVERE"]
+        assert not errori, "errori nella console: %s" % errori
+    finally:
+        server.send_signal(signal.SIGINT)
+        server.wait(15)
+
+
 def main():
     scenario = os.path.abspath(sys.argv[1])
     schermata = sys.argv[sys.argv.index("--schermata") + 1] if "--schermata" in sys.argv else None
@@ -378,9 +482,10 @@ def main():
                 f.write(driver.get_screenshot_as_png())
         # --open: the browser gets a private file, never the address, and lands on the page.
         apri_con_open(scenario, cartella, linea, servizio, driver)
+        prova_treni(scenario, cartella, testo_servizio, driver)
         print("ok: pagina, nomi, profili, corsa, scheda, record nei due sensi (%d), clic sulla galleria, clic sulla nota, "
-              "scarica, galleria coperta, rinomina, diagnostica, striscione, --open, schermata (%d colori)"
-              % (len(chiavi), len(colori)))
+              "scarica, galleria coperta, rinomina, diagnostica, striscione, --open, grafico dei treni, "
+              "schermata (%d colori)" % (len(chiavi), len(colori)))
         return 0
     except AssertionError as e:
         print("ERRORE:", e)

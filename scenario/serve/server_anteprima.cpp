@@ -34,6 +34,18 @@ istantanea leggi(pubblicazione& p) {
   return {p.numero, p.stato, p.immagine};
 }
 
+// What the request's `treno` names: the latest build and that train's state
+// and picture; without `treno`, as `leggi`. Nullopt for a train that is not
+// among those published.
+std::optional<istantanea> leggi(pubblicazione& p, const httplib::Request& q) {
+  if (!q.has_param("treno")) return leggi(p);
+  const std::string treno = q.get_param_value("treno");
+  const std::lock_guard<std::mutex> l(p.m);
+  for (size_t i = 0; i < p.treni.size(); ++i)
+    if (p.treni[i] == treno) return istantanea{p.numero, p.stati_treni[i], p.immagini_treni[i]};
+  return std::nullopt;
+}
+
 std::optional<double> numero_di(const httplib::Request& q, const char* nome) {
   if (!q.has_param(nome)) return std::nullopt;
   const std::string t = q.get_param_value(nome);
@@ -48,8 +60,12 @@ void testo(httplib::Response& r, int stato, const std::string& messaggio) {
   r.set_content(messaggio + "\n", "text/plain; charset=utf-8");
 }
 
+constexpr const char* treno_sconosciuto = "treno sconosciuto: l'anteprima non costruisce questo servizio";
+
 void pianta(pubblicazione& p, const httplib::Request& q, httplib::Response& r) {
-  const istantanea i = leggi(p);
+  const std::optional<istantanea> scelta = leggi(p, q);
+  if (!scelta) return testo(r, 404, treno_sconosciuto);
+  const istantanea& i = *scelta;
   if (!i.immagine) return testo(r, 404, "nessuna immagine: nessuna costruzione è arrivata alla fine");
   vista_pianta v;
   const auto x0 = numero_di(q, "x0"), y0 = numero_di(q, "y0"), x1 = numero_di(q, "x1"), y1 = numero_di(q, "y1"),
@@ -60,7 +76,9 @@ void pianta(pubblicazione& p, const httplib::Request& q, httplib::Response& r) {
 }
 
 void scarica(pubblicazione& p, const httplib::Request& q, httplib::Response& r) {
-  const istantanea i = leggi(p);
+  const std::optional<istantanea> scelta = leggi(p, q);
+  if (!scelta) return testo(r, 404, treno_sconosciuto);
+  const istantanea& i = *scelta;
   const std::string chiesta = q.get_param_value("costruzione");
   if (!i.immagine || chiesta != std::to_string(i.immagine->numero))
     return testo(r, 410, "la costruzione n. " + chiesta + " non è più quella mostrata: scarica di nuovo");
@@ -104,6 +122,36 @@ void pubblica(pubblicazione& p, const esito_anteprima& e) {
   p.immagine = std::move(im);
 }
 
+void pubblica_treni(pubblicazione& p, const std::vector<esito_anteprima>& e) {
+  std::vector<std::shared_ptr<const immagine_costruzione>> immagini;
+  {
+    const std::lock_guard<std::mutex> l(p.m);
+    immagini = p.immagini_treni;
+  }
+  immagini.resize(e.size());
+  std::vector<const esito_anteprima*> ultime;
+  std::vector<const immagine_costruzione*> mostrate;
+  for (size_t i = 0; i < e.size(); ++i) {
+    if (e[i].immagine) immagini[i] = e[i].immagine;
+    ultime.push_back(&e[i]);
+    mostrate.push_back(immagini[i].get());
+  }
+  const nlohmann::json grafico = treni_del_grafico(ultime, mostrate);
+  std::vector<std::shared_ptr<const std::string>> stati;
+  std::vector<std::string> treni;
+  for (size_t i = 0; i < e.size(); ++i) {
+    stati.push_back(std::make_shared<const std::string>(documento_stato(e[i], immagini[i].get(), grafico)));
+    treni.push_back(e[i].treno);
+  }
+  const std::lock_guard<std::mutex> l(p.m);
+  p.numero = e.empty() ? p.numero : e.front().numero;
+  p.stato = stati.empty() ? p.stato : stati.front();
+  p.immagine = immagini.empty() ? p.immagine : immagini.front();
+  p.treni = std::move(treni);
+  p.stati_treni = std::move(stati);
+  p.immagini_treni = std::move(immagini);
+}
+
 bool host_ammesso(const std::string& host, int porta) {
   const std::string coda = ":" + std::to_string(porta);
   for (const char* nome : {"localhost", "127.0.0.1", "[::1]"})
@@ -139,9 +187,10 @@ void prepara_server(httplib::Server& svr, pubblicazione& p, vai_al_record v) {
       r.set_content(f.corpo.data(), f.corpo.size(), f.tipo);
     });
   }
-  svr.Get(R"(/stato\.json)", [&p](const httplib::Request&, httplib::Response& r) {
-    const istantanea i = leggi(p);
-    r.set_content(*i.stato, tipo_json);
+  svr.Get(R"(/stato\.json)", [&p](const httplib::Request& q, httplib::Response& r) {
+    const std::optional<istantanea> i = leggi(p, q);
+    if (!i) return testo(r, 404, treno_sconosciuto);
+    r.set_content(*i->stato, tipo_json);
   });
   svr.Get(R"(/pianta\.json)", [&p](const httplib::Request& q, httplib::Response& r) { pianta(p, q, r); });
   svr.Get("/scarica", [&p](const httplib::Request& q, httplib::Response& r) { scarica(p, q, r); });

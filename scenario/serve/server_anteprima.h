@@ -12,6 +12,10 @@
 //                  served by the front door itself
 //   /scarica       ?costruzione=N&file=allineamento|scenario|celle: one
 //                  binary file of the build shown, only while N is that build
+//
+// With several services, /stato.json, /pianta.json and /scarica take
+// &treno=NUMERO (?treno= for the state), the train whose build they give;
+// without it, the first train's; a train that is not among them is 404.
 //   /vai           POST {"file": ..., "riga": N}: a click on a record of the
 //                  page, handed to the editor when there is one; answers
 //                  {"editore": true|false}. Only from the page's own Origin.
@@ -38,11 +42,22 @@ struct pubblicazione {
   int numero = 0;                                        // the latest build
   std::shared_ptr<const std::string> stato;              // its state document
   std::shared_ptr<const immagine_costruzione> immagine;  // the picture shown
+  // Several services: each train's number, state document and picture
+  // shown, in the order of the command line; `stato` and `immagine` are
+  // then the first train's.
+  std::vector<std::string> treni;
+  std::vector<std::shared_ptr<const std::string>> stati_treni;
+  std::vector<std::shared_ptr<const immagine_costruzione>> immagini_treni;
 };
 
 // Makes `e` the latest build: its picture, or the last one kept when it has
 // none.
 void pubblica(pubblicazione& p, const esito_anteprima& e);
+
+// The same for the trains of a build of several services, each train's
+// picture kept apart; every train's state document holds the chart of all
+// (treni_del_grafico). The trains are those of the first call, in its order.
+void pubblica_treni(pubblicazione& p, const std::vector<esito_anteprima>& e);
 
 // The Host values accepted for `porta`: a Host that names the loopback with
 // the server's port (a page of another site that a rebound DNS name sends

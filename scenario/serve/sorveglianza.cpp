@@ -257,7 +257,7 @@ orologio::time_point aperte_fino(const sorveglianza& s) {
 
 }  // namespace
 
-std::optional<std::vector<std::string>> leggi_ferme(sorveglianza& s, std::chrono::milliseconds limite) {
+std::optional<std::vector<sorgente_letta>> leggi_ferme_ciascuna(sorveglianza& s, std::chrono::milliseconds limite) {
   const orologio::time_point inizio = orologio::now(), fine = inizio + limite;
   const auto poco = momento_fermo / 4;
   for (;;) {
@@ -278,19 +278,36 @@ std::optional<std::vector<std::string>> leggi_ferme(sorveglianza& s, std::chrono
     // time the read is done is this one, which holds nothing back.
     const std::vector<int> aperture_prima = s.aperture;
     const std::vector<orologio::time_point> ultima_prima = s.ultima_apertura;
-    std::vector<std::string> testi;
+    std::vector<sorgente_letta> testi;
     for (const fs::path& f : s.file) {
-      std::error_code e;
-      if (fs::is_directory(f, e)) throw guasto_esecuzione("la sorgente " + f.string() + " è una cartella");
-      testi.push_back(leggi_file(f, limite_sorgente));
+      sorgente_letta& l = testi.emplace_back();
+      try {
+        std::error_code e;
+        if (fs::is_directory(f, e)) throw guasto_esecuzione("la sorgente " + f.string() + " è una cartella");
+        l.testo = leggi_file(f, limite_sorgente);
+      } catch (const std::exception& e) {
+        l.guasto = e.what();
+      }
     }
     leggi_eventi(s);
     for (size_t i = 0; i < s.aperture.size(); ++i)
       if (s.aperture[i] <= aperture_prima[i]) s.ultima_apertura[i] = ultima_prima[i];
     bool ferme = !in_scrittura(s) && orologio::now() >= aperte_fino(s);
     for (size_t i = 0; i < s.file.size(); ++i)
-      ferme = ferme && uguali(guarda(s.file[i]), s.sguardi[i]) && testi[i].size() == size_t(s.sguardi[i].dimensione);
+      ferme = ferme && uguali(guarda(s.file[i]), s.sguardi[i]) &&
+              (testi[i].guasto || testi[i].testo.size() == size_t(s.sguardi[i].dimensione));
     if (ferme) return testi;
     if (orologio::now() >= fine) return std::nullopt;
   }
+}
+
+std::optional<std::vector<std::string>> leggi_ferme(sorveglianza& s, std::chrono::milliseconds limite) {
+  std::optional<std::vector<sorgente_letta>> letti = leggi_ferme_ciascuna(s, limite);
+  if (!letti) return std::nullopt;
+  std::vector<std::string> testi;
+  for (sorgente_letta& l : *letti) {
+    if (l.guasto) throw guasto_esecuzione(*l.guasto);
+    testi.push_back(std::move(l.testo));
+  }
+  return testi;
 }

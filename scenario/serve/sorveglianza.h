@@ -84,3 +84,12 @@ inline constexpr std::chrono::milliseconds attesa_aperte{500};
 // `limite`. Throws `guasto_esecuzione` naming a source that cannot be read.
 // The events it reads are reported by the next `attendi_cambio`.
 std::optional<std::vector<std::string>> leggi_ferme(sorveglianza& s, std::chrono::milliseconds limite);
+
+// The same, each source's text or, in place of throwing, the failure that
+// kept it from being read (a source missing, a folder, too long): the
+// preview of several services shows an unreadable service as that train's.
+struct sorgente_letta {
+  std::string testo;
+  std::optional<std::string> guasto;
+};
+std::optional<std::vector<sorgente_letta>> leggi_ferme_ciascuna(sorveglianza& s, std::chrono::milliseconds limite);

@@ -50,8 +50,9 @@ casi=(
   'scenario inspect --f|--from-json'
   'scenario decompila |linee|uscita|vuota'
   'scenario decompila --|--from-json|--help|--output|--route|--train'
-  'scenario serve --|--help|--open|--port|--route|--train'
+  'scenario serve --|--help|--open|--port|--route|--train|--tutti'
   'scenario serve Nord_linea.txt |Nord_2604-.txt|linee|uscita|vuota'
+  'scenario serve Nord_linea.txt Nord_2604-.txt |Nord_2604-.txt|linee|uscita|vuota'
   'scenario serve --port |-'
   # the picture goes only to an SVG file: no SVG here, only the folders
   'scenario plot uscita -o |linee|uscita|vuota'

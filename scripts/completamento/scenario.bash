@@ -43,7 +43,7 @@ _scenario_opzioni() {
         inspect) echo "--route --train --json --from-json -o --output -h --help" ;;
         lsp) echo "-h --help" ;;
         plot) echo "--route --train -o --output -h --help" ;;
-        serve) echo "--route --train --port --open -h --help" ;;
+        serve) echo "--route --train --tutti --port --open -h --help" ;;
     esac
 }
 _scenario_con_valore() {
@@ -101,7 +101,7 @@ _scenario() {
 
     case $sotto:$posizionali in
         build:0 | check:0 | serve:0) _scenario_file "$cur" '*_linea.txt' ;;
-        build:* | check:* | serve:1) _scenario_file "$cur" '*-.txt' ;;
+        build:* | check:* | serve:*) _scenario_file "$cur" '*-.txt' ;;
         decompila:0 | inspect:0 | plot:0) _scenario_cartella "$cur" ;;
         fmt:*) _scenario_file "$cur" '*.txt' ;;
         importa:0)
@@ -111,7 +111,7 @@ _scenario() {
             _scenario_file "$cur" '*.@(gpx|geojson|json|osm|xml)'
             eval "$glob_esteso"
             ;;
-        decompila:* | example:* | importa:* | inspect:* | lsp:* | plot:* | serve:*) ;;
+        decompila:* | example:* | importa:* | inspect:* | lsp:* | plot:*) ;;
         *) _scenario_file "$cur" '*' ;;
     esac
     return 0

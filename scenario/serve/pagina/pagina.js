@@ -15,6 +15,9 @@ let sequenza_pianta = 0;  // answers to older requests are dropped
 let attesa_pianta = null;
 let caricamento = null;   // the state fetch in progress
 let ricarica = false;     // another build arrived while fetching
+// Several services: the train whose build the page shows (its number), kept
+// across builds and in the address's fragment across reloads.
+let scelto = treno_dal_frammento();
 
 // ---- Small helpers ----
 
@@ -101,6 +104,7 @@ async function carica_pianta() {
   const q = new URLSearchParams({
     x0: t.mx(-t.l), x1: t.mx(2 * t.l), y0: t.my(2 * t.h), y1: t.my(-t.h), tolleranza: 0.5 / vista.s,
   });
+  if (con_treni()) q.set('treno', scelto);
   const mia = ++sequenza_pianta;
   try {
     const r = await fetch('pianta.json?' + q.toString(), { cache: 'no-store' });
@@ -131,7 +135,7 @@ function disegna() {
 // The route positions the profiles show: the whole route when the plan is
 // fitted, else the metres of the track inside the view.
 function intervallo_profili() {
-  if (!immagine) return [0, 1];
+  if (!immagine) return [0, Math.max(1, ...(con_treni() ? stato.treni.map((t) => t.fine || 0) : []))];
   const fine = Math.max(immagine.riassunto.fine_celle, 1);
   if (adattata || !pianta || !vista) return [0, fine];
   const t = trasforma();
@@ -365,11 +369,14 @@ const parole_esito = {
 function mostra_costruzione(c, im) {
   const s = $('stato_costruzione');
   s.className = 'stato ' + c.esito + (conta_gravita(c, 'avviso') ? ' con_avvisi' : '');
-  s.textContent = `Costruzione n. ${c.numero}: ` + testo_esito(c);
+  s.textContent = `Costruzione n. ${c.numero}` + (c.treno !== undefined ? `, treno ${c.treno}` : '') + ': ' + testo_esito(c);
   $('conteggio').textContent = c.conteggio ? '(' + c.conteggio + ')' : '';
   if (im) {
     $('titolo').textContent = `Anteprima: ${im.riassunto.linea}, treno ${im.riassunto.treno}`;
     document.title = `${im.riassunto.linea} ${im.riassunto.treno}: anteprima`;
+  } else if (c.treno !== undefined) {
+    $('titolo').textContent = `Anteprima: treno ${c.treno}`;
+    document.title = `${c.treno}: anteprima`;
   }
   const a = $('avviso_superata');
   const superata = !!(im && im.superata) || (!im && c.esito !== 'riuscita' && c.esito !== 'codice');
@@ -420,7 +427,14 @@ async function carica_stato() {
     do {
       ricarica = false;
       try {
-        const r = await fetch('stato.json', { cache: 'no-store' });
+        const r = await fetch('stato.json' + (scelto !== null ? '?treno=' + encodeURIComponent(scelto) : ''),
+          { cache: 'no-store' });
+        // A train no longer among those built: the first one's.
+        if (r.status === 404 && scelto !== null) {
+          scelto = null;
+          ricarica = true;
+          continue;
+        }
         const d = await r.json();
         const nuova = d.immagine && (!immagine || immagine.numero !== d.immagine.numero);
         stato = d;
@@ -428,6 +442,7 @@ async function carica_stato() {
         mostra_costruzione(d.costruzione, d.immagine);
         mostra_diagnostiche(d.costruzione.diagnostiche);
         mostra_striscione(d.costruzione);
+        mostra_legenda_treni();
         document.body.dataset.costruzione = String(d.costruzione.numero);
         if (immagine && !vista) adatta();
         if (nuova) {
@@ -642,7 +657,7 @@ function aggancia_cursore(svg, px, da, a, alto, basso, testi) {
     }
     const m = da + (x - sinistra) / (destra - sinistra) * (a - da);
     const righe = testi(m);
-    const vicina = immagine.stazioni.find((s) => Math.abs(px(s.posizione) - x) < 5);
+    const vicina = immagine && immagine.stazioni.find((s) => Math.abs(px(s.posizione) - x) < 5);
     if (vicina) righe.unshift(vicina.nome + (vicina.margine !== undefined ? ', margine ' + durata(vicina.margine) : ''));
     cursore.classList.remove('nascosto');
     linea.setAttribute('x1', x);
@@ -671,8 +686,12 @@ function durata(secondi) {
 function disegna_tempo(intervallo) {
   const svg = $('tempo');
   svuota(svg);
+  svg.classList.toggle('con_treni', con_treni());
+  // The train graph is of every train: it stays bright when the train shown has an out-of-date picture.
+  svg.parentNode.classList.toggle('grafico_treni', con_treni());
   const { l, h } = misura(svg);
   svg.setAttribute('viewBox', `0 0 ${l} ${h}`);
+  if (con_treni()) return disegna_grafico_treni(svg, l, h, intervallo);
   if (!immagine) return;
   const m = moto();
   if (!m) {
@@ -718,6 +737,215 @@ function disegna_tempo(intervallo) {
   ]);
 }
 
+// ---- The train graph: several services over one line ----
+
+// Each train its colour (a palette that colour-blind readers tell apart, dark
+// enough on white) and its dash: with 7 colours and 4 dashes, 28 trains
+// differ in both.
+const colori_treni = ['#0072b2', '#d55e00', '#009e73', '#cc79a7', '#000000', '#e69f00', '#56b4e9'];
+const tratti_treni = ['', '9 4', '2 3', '12 4 2 4'];
+
+function con_treni() {
+  return !!(stato && stato.treni);
+}
+
+function stile_treno(i) {
+  return { colore: colori_treni[i % colori_treni.length], tratto: tratti_treni[i % tratti_treni.length] };
+}
+
+function treno_dal_frammento() {
+  const m = /^#treno=(.+)$/.exec(location.hash);
+  if (!m) return null;
+  try {
+    return decodeURIComponent(m[1]);
+  } catch (e) {
+    return null;
+  }
+}
+
+// The train whose build the page shows: its state fetched, its plan drawn.
+function scegli_treno(numero) {
+  if (!con_treni() || numero === scelto) return;
+  scelto = numero;
+  history.replaceState(null, '', '#treno=' + encodeURIComponent(numero));
+  record_evidenziato = null;
+  carica_stato();
+}
+
+// A train that no build shows: stopped before its picture, or none kept.
+function fallito(t) {
+  return t.esito === 'fatale' || t.esito === 'guasto';
+}
+
+function esito_treno(t) {
+  let e = parola_esito(t) + (t.esito === 'codice' ? ' ' + t.codice_errore : '');
+  if (t.avvisi) e += (t.esito === 'riuscita' ? ' con ' : ', ') + plurale(t.avvisi, 'avviso', 'avvisi');
+  if (t.immagine !== null && t.superata) e += '; corsa della costruzione n. ' + t.immagine;
+  else if (!t.corsa && !fallito(t)) e += '; nessuna corsa';
+  return e;
+}
+
+// The legend of the train graph: one entry per train, its line's colour and
+// dash, its outcome; a click shows that train's build.
+function mostra_legenda_treni() {
+  const g = $('legenda_treni');
+  svuota(g);
+  g.classList.toggle('nascosto', !con_treni());
+  $('titolo_tempo').textContent = con_treni() ?
+    `Grafico dei treni (${orologio_comune() ? 'ora del giorno' : 'minuti dalla partenza'})` :
+    'Tempo e spazio (minuti dalla partenza)';
+  $('aiuto_treni').classList.toggle('nascosto', !con_treni());
+  $('aiuto_tempo').classList.toggle('nascosto', con_treni());
+  if (!con_treni()) return;
+  scelto = stato.treno;
+  document.body.dataset.treno = scelto;
+  stato.treni.forEach((t, i) => {
+    const b = html('button', 'voce_treno' + (fallito(t) ? ' fallito' : '') + (t.treno === scelto ? ' scelto' : ''), g);
+    b.type = 'button';
+    b.dataset.treno = t.treno;
+    b.setAttribute('aria-pressed', String(t.treno === scelto));
+    b.title = t.servizio + ': fai clic per vederne la costruzione';
+    const { colore, tratto } = stile_treno(i);
+    const c = nodo('svg', { class: 'campione', width: 30, height: 10, viewBox: '0 0 30 10', 'aria-hidden': 'true' }, b);
+    if (fallito(t)) {
+      nodo('path', { d: 'M9,1L21,9M21,1L9,9', stroke: '#c62828', 'stroke-width': 2 }, c);
+    } else {
+      nodo('line', { x1: 1, x2: 29, y1: 5, y2: 5, stroke: colore, 'stroke-width': 2.4, 'stroke-dasharray': tratto }, c);
+    }
+    html('span', 'numero_treno', b, 'treno ' + t.treno);
+    html('span', 'esito_treno', b, esito_treno(t));
+    b.addEventListener('click', () => scegli_treno(t.treno));
+  });
+}
+
+// Whether every train with a run has its start on the clock: then the chart
+// is a train graph in time of day, else each run from its own departure.
+function orologio_comune() {
+  const con_corsa = stato.treni.filter((t) => t.corsa);
+  return con_corsa.length > 0 && con_corsa.every((t) => t.partenza !== null && t.partenza !== undefined);
+}
+
+// "6:05", "25:10" past midnight: seconds of the day as hours and minutes.
+function ora(secondi) {
+  const m = Math.round(secondi / 60);
+  return Math.floor(m / 60) + ':' + String(((m % 60) + 60) % 60).padStart(2, '0');
+}
+
+// Every train's fastest run with the stops on one chart, each in its colour
+// and dash, the train shown on top, thicker, with its run without the stops
+// and its timetable's points; a click on a line shows that train's build.
+function disegna_grafico_treni(svg, l, h, intervallo) {
+  const orologio = orologio_comune();
+  const corse = stato.treni.map((t, i) => ({ t, i, punti: t.corsa, scarto: orologio ? t.partenza : 0 }))
+    .filter((c) => c.punti && c.punti.length);
+  if (!corse.length) {
+    nodo('text', { x: 20, y: 40, class: 'vuoto' }, svg, 'Nessuna corsa: nessun treno ha le analisi del moto.');
+    return;
+  }
+  const sinistra = 52, destra = 16, alto = 8, basso = 30;
+  const [da, a] = intervallo;
+  const px = (x) => sinistra + (x - da) / (a - da) * (l - sinistra - destra);
+  const m = moto();
+  const proprio = corse.find((c) => c.t.treno === scelto);
+  let t0 = Infinity, t1 = -Infinity;
+  for (const c of corse) {
+    t0 = Math.min(t0, valore_corsa(c.punti, da, 2) + c.scarto);
+    t1 = Math.max(t1, valore_corsa(c.punti, a, 2) + c.scarto);
+  }
+  if (m && proprio)
+    for (const p of m.orario)
+      if (p.posizione >= da && p.posizione <= a) t0 = Math.min(t0, p.tempo + proprio.scarto), t1 = Math.max(t1, p.tempo + proprio.scarto);
+  // On the clock, steps the clock reads well: 1, 2, 5, 10, 15, 20, 30 minutes, 1, 2, 3, 6 hours.
+  const passi_orologio = [60, 120, 300, 600, 900, 1200, 1800, 3600, 7200, 10800, 21600];
+  const passo = orologio ? (passi_orologio.find((p) => p >= (t1 - t0) / 5) || 21600) :
+    tondo(Math.max(t1 - t0, 60) / 60 / 5) * 60;
+  const fondo = Math.floor(t0 / passo) * passo, cima = Math.max(Math.ceil(t1 / passo) * passo, fondo + passo);
+  const py = (t) => alto + (cima - t) / (cima - fondo) * (h - alto - basso);
+  const defs = nodo('defs', {}, svg);
+  nodo('rect', { x: sinistra, y: 0, width: l - sinistra - destra, height: h }, nodo('clipPath', { id: 'taglio_tempo' }, defs));
+  for (let v = fondo; v <= cima + 1e-9; v += passo) {
+    nodo('line', { class: 'griglia', x1: sinistra, x2: l - destra, y1: py(v), y2: py(v) }, svg);
+    nodo('text', { class: 'asse', x: sinistra - 6, y: py(v) + 4, 'text-anchor': 'end' }, svg,
+      orologio ? ora(v) : Math.round(v / 60) + ' min');
+  }
+  const g = nodo('g', { 'clip-path': 'url(#taglio_tempo)' }, svg);
+  if (immagine) {
+    asse_chilometri(svg, g, px, da, a, alto, h - basso);
+    for (const s of immagine.stazioni)
+      nodo('line', { class: 'linea_stazione', x1: px(s.posizione), x2: px(s.posizione), y1: alto, y2: h - basso }, g);
+    nomi_stazioni_profilo(g, px, da, a, alto, h - basso);
+  } else {
+    // No picture of the train shown: the route's metres, without its count.
+    const passo_m = tondo((a - da) / Math.max((l - sinistra - destra) / 80, 1));
+    for (let k = Math.ceil(da / passo_m) * passo_m; k <= a; k += passo_m) {
+      nodo('line', { class: 'tacca', x1: px(k), x2: px(k), y1: alto, y2: h - basso + 4 }, g);
+      nodo('text', { class: 'asse', x: px(k), y: h - basso + 16, 'text-anchor': 'middle' }, svg, testo_chilometro(k));
+    }
+  }
+  const linea_di = (punti, scarto) => {
+    let d = '';
+    for (const p of punti) d += px(p[0]).toFixed(1) + ',' + py(p[2] + scarto).toFixed(1) + ' ';
+    return d;
+  };
+  // The train shown last, on top of the others.
+  const in_ordine = corse.filter((c) => c !== proprio).concat(proprio ? [proprio] : []);
+  const nomi = [];
+  for (const c of in_ordine) {
+    const { colore, tratto } = stile_treno(c.i);
+    const suo = c === proprio;
+    if (suo && m)
+      nodo('polyline', { class: 'corsa_treno senza_fermate', points: linea_di(m.senza_fermate, c.scarto), stroke: colore }, g);
+    nodo('polyline', {
+      class: 'corsa_treno' + (suo ? ' scelto' : '') + (c.t.superata ? ' superata' : ''),
+      points: linea_di(c.punti, c.scarto), stroke: colore, 'stroke-dasharray': tratto, 'data-treno': c.t.treno,
+    }, g);
+    // A wide, unseen stroke to click on, with the train's number as its title.
+    const presa = nodo('polyline', { class: 'presa_treno', points: linea_di(c.punti, c.scarto), 'data-treno': c.t.treno }, g);
+    nodo('title', {}, presa, 'treno ' + c.t.treno);
+    presa.addEventListener('click', () => scegli_treno(c.t.treno));
+    // The train's number beside the end of its line within the view.
+    const ultimo = c.punti.filter((p) => p[0] >= da && p[0] <= a).pop();
+    if (ultimo) nomi.push({ x: px(ultimo[0]) - 4, y: py(ultimo[2] + c.scarto) - 5, colore, suo, treno: c.t.treno });
+  }
+  posa_nomi_treni(g, nomi, alto + 10);
+  if (m && proprio) {
+    for (const p of m.orario) {
+      const c = nodo('circle', { class: 'punto_orario' + (p.margine < 0 ? ' in_ritardo' : ''), cx: px(p.posizione), cy: py(p.tempo + proprio.scarto), r: 4.5 }, g);
+      nodo('title', {}, c, `${p.nome} ${p.orario}` + (p.margine === null ? '' : `: margine ${durata(p.margine)}`));
+    }
+  }
+  nodo('rect', { class: 'cornice', x: sinistra, y: alto, width: l - sinistra - destra, height: h - alto - basso }, svg);
+  aggancia_cursore(svg, px, da, a, alto, h - basso, (x) => [chilometro_o_metri(x)].concat(
+    corse.map((c) => 'treno ' + c.t.treno + ' ' + (orologio ? ora(valore_corsa(c.punti, x, 2) + c.scarto) :
+      durata(valore_corsa(c.punti, x, 2))))));
+}
+
+// The trains' numbers at the ends of their lines, moved apart upwards where
+// two would touch (the lines' ends are close when the trains run close).
+function posa_nomi_treni(g, nomi, cima) {
+  const altezza = 12, presi = [];
+  nomi.sort((p, q) => q.y - p.y);
+  for (const n of nomi) {
+    const largo = n.treno.length * 7 + 4;
+    let y = n.y;
+    for (let tocca = true; tocca && y > cima;) {
+      tocca = false;
+      for (const p of presi)
+        if (Math.abs(p.y - y) < altezza && n.x - largo < p.x && p.x - p.largo < n.x) {
+          y = p.y - altezza;
+          tocca = true;
+        }
+    }
+    presi.push({ x: n.x, y, largo });
+  }
+  nomi.forEach((n, i) => nodo('text', { class: 'nome_treno' + (n.suo ? ' scelto' : ''), x: n.x, y: presi[i].y, 'text-anchor': 'end', fill: n.colore }, g, n.treno));
+}
+
+// The kilometric count at m when the picture gives it, else the metres.
+function chilometro_o_metri(x) {
+  return (immagine ? chilometro_di(x) + ' (' : '') + Math.round(x) + ' m' + (immagine ? ')' : '');
+}
+
 // ---- Download ----
 
 async function scarica() {
@@ -725,7 +953,8 @@ async function scarica() {
   const numero = immagine.numero;
   const file = [];
   for (const f of immagine.riassunto.file) {
-    const r = await fetch(`scarica?costruzione=${numero}&file=${f.quale}`, { cache: 'no-store' });
+    const treno = con_treni() ? '&treno=' + encodeURIComponent(scelto) : '';
+    const r = await fetch(`scarica?costruzione=${numero}&file=${f.quale}${treno}`, { cache: 'no-store' });
     if (!r.ok) {
       mostra_messaggio(r.status === 410 ? `È arrivata una nuova costruzione mentre scaricavi la n. ${numero}: riprova.` :
         'Scaricamento non riuscito: ' + (await r.text()));
