@@ -12,6 +12,7 @@
 #include "reader/esame_sorgenti.h"
 #include "diagnostics/messaggi.h"
 #include "diagnostics/salvataggio.h"
+#include "session/lavori_paralleli.h"
 #include "session/stato_uscita.h"
 
 namespace fs = std::filesystem;
@@ -162,15 +163,17 @@ bool nota_senza_celle(rapporto& p, const risultato_costruzione& x) {
 }
 
 // A source's walk and its whole walk: the warnings judge the whole text, past
-// a read failure too.
+// a read failure too. Without anything past a read failure the two are one,
+// kept once.
 struct esame_doppio {
   esame_sorgente letto;
-  esame_sorgente intero;
+  std::optional<esame_sorgente> oltre;  // the whole walk, when it differs
+  const esame_sorgente& intero() const { return oltre ? *oltre : letto; }
 };
 
 esame_doppio doppio(esame_sorgente e) {
   esame_doppio d{std::move(e), {}};
-  d.intero = intero_esame(d.letto);
+  if (!d.letto.record_seguenti.empty() || !d.letto.ignorati_seguenti.empty()) d.oltre = intero_esame(d.letto);
   return d;
 }
 
@@ -185,27 +188,27 @@ struct esame_linea {
 
 esame_linea esamina(const std::string& testo_linea, bool con_tracciato) {
   esame_linea l{doppio(esamina_linea(testo_linea, con_tracciato)), {}};
-  l.avvisi = avvisi_linea(testo_linea, l.e.intero);
+  l.avvisi = avvisi_linea(testo_linea, l.e.intero());
   l.come_servizio = letta_come_servizio(testo_linea);
   return l;
 }
 
-// `l`: the walks of the line, and `intero`: the whole walk of the service,
-// when they are known already; `tra_servizi`: the warnings of this service
+// `l`: the walks of the line, and `esame`: the walks of the service, when
+// they are known already; `tra_servizi`: the warnings of this service
 // against the others of its line.
 rapporto componi(const risultato_costruzione& x, const std::string& testo_linea, const richiesta_costruzione& r,
                  const fs::path& nome_servizio, const esame_linea* l = nullptr,
-                 const std::vector<avviso>& tra_servizi = {}, const esame_sorgente* intero = nullptr) {
+                 const std::vector<avviso>& tra_servizi = {}, const esame_doppio* esame = nullptr) {
   rapporto p;
   p.testi = {r.linea.string(), testo_linea, nome_servizio.string(), x.testo_servizio};
   for (const auto& f : x.scritti) p.scritti.push_back(f.string());
   if (x.avviata) {
     std::optional<esame_linea> propria;
     if (!l) l = &propria.emplace(esamina(testo_linea, r.con_tracciato));
-    const esame_sorgente &linea = l->e.letto, &tutta_linea = l->e.intero;
-    const esame_sorgente servizio = esamina_servizio(x.testo_servizio);
-    std::optional<esame_sorgente> proprio;
-    const esame_sorgente& tutto_servizio = intero ? *intero : proprio.emplace(intero_esame(servizio));
+    const esame_sorgente &linea = l->e.letto, &tutta_linea = l->e.intero();
+    std::optional<esame_doppio> proprio;
+    if (!esame) esame = &proprio.emplace(doppio(esamina_servizio(x.testo_servizio)));
+    const esame_sorgente &servizio = esame->letto, &tutto_servizio = esame->intero();
     // How the sources were saved comes first: it changes what every later
     // field reads as.
     for (int32_t sorgente : {sorgente_linea, sorgente_servizio})
@@ -249,19 +252,24 @@ rapporto componi_treni(const risultato_costruzione& x, const richiesta_costruzio
   rapporto p;
   p.testi = {r.linea.string(), x.testo_linea, "", ""};
   const size_t n = std::min(x.treni.size(), r.treni.size());
-  std::vector<esame_sorgente> esami_servizi;
-  for (size_t i = 0; i < n; ++i) esami_servizi.push_back(intero_esame(esamina_servizio(x.treni[i].testo_servizio)));
+  // Each service's walks, and then each train's report, are its own: they
+  // are made side by side; the line's walks and the warnings between the
+  // services, once, in between.
+  std::vector<esame_doppio> esami_servizi(n);
+  lavori_paralleli(n, [&](size_t i) { esami_servizi[i] = doppio(esamina_servizio(x.treni[i].testo_servizio)); });
   std::vector<servizio_esaminato> servizi;
   for (size_t i = 0; i < n; ++i)
-    servizi.push_back(
-        {r.treni[i].numero_treno, r.treni[i].servizio.string(), &x.treni[i].testo_servizio, &esami_servizi[i]});
+    servizi.push_back({r.treni[i].numero_treno, r.treni[i].servizio.string(), &x.treni[i].testo_servizio,
+                       &esami_servizi[i].intero()});
   const std::vector<std::vector<avviso>> tra = avvisi_tra_servizi(servizi);
   const esame_linea l = esamina(x.testo_linea, r.con_tracciato);
-  for (size_t i = 0; i < n; ++i) {
-    p.treni.push_back(componi(x.treni[i], x.testo_linea, r, r.treni[i].servizio, &l, tra[i], &esami_servizi[i]));
-    p.treni.back().treno = r.treni[i].numero_treno;
-    if (aggiunta) aggiunta(x.treni[i], p.treni.back());
-  }
+  p.treni.resize(n);
+  lavori_paralleli(n, [&](size_t i) {
+    p.treni[i] = componi(x.treni[i], x.testo_linea, r, r.treni[i].servizio, &l, tra[i], &esami_servizi[i]);
+    esami_servizi[i] = {};  // its walks serve no other train now
+    p.treni[i].treno = r.treni[i].numero_treno;
+    if (aggiunta) aggiunta(x.treni[i], p.treni[i]);
+  });
   if (x.guasto) p.diagnostiche.push_back(guasto(*x.guasto));
   p.stato = x.guasto ? stato_uscita::interrotta : stato_uscita::riuscita;
   for (const rapporto& t : p.treni) p.stato = std::max(p.stato, t.stato);

@@ -6,18 +6,22 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "compaction/fonti.h"
 #include "compaction/memorizza_percorso.h"
 #include "core/file_nuovo.h"
 #include "core/guasti.h"
 #include "format/file_binari.h"
+#include "session/lavori_paralleli.h"
 
 namespace fs = std::filesystem;
 
@@ -67,13 +71,23 @@ std::vector<std::string> nomi_uscita(const richiesta_costruzione& r) {
 }
 
 // Writing a binary file over one of the author's sources would change it.
+// Only an output file that exists, of the size of a source, can be that
+// source: the sizes first, so that twenty trains' files against their
+// twenty-one sources ask the system for a few sizes, not for every pair.
 void controlla_sovrapposizioni(const richiesta_costruzione& r, const std::vector<std::string>& nomi) {
-  const std::vector<fs::path> sorgenti = sorgenti_di(r);
+  std::vector<std::pair<fs::path, uintmax_t>> sorgenti;
+  for (fs::path& sorgente : sorgenti_di(r)) {
+    std::error_code e;
+    const uintmax_t byte = fs::file_size(sorgente, e);
+    if (!e) sorgenti.emplace_back(std::move(sorgente), byte);
+  }
   for (const std::string& nome : nomi) {
     const fs::path uscita = r.uscita / nome;
     std::error_code e;
-    for (const fs::path& sorgente : sorgenti)
-      if (fs::equivalent(uscita, sorgente, e))
+    const uintmax_t byte = fs::file_size(uscita, e);
+    if (e) continue;
+    for (const auto& [sorgente, byte_sorgente] : sorgenti)
+      if (byte == byte_sorgente && fs::equivalent(uscita, sorgente, e))
         throw guasto_esecuzione("il file di uscita " + uscita.string() + " è una delle sorgenti: non lo sovrascrivo");
   }
 }
@@ -171,10 +185,16 @@ void calcola_in_disparte(risultato_costruzione& x, const richiesta_costruzione& 
 }
 
 // Each train's half of a build of several services, on its copy of the line
-// half's state; what stops it into its own `fatale` or `guasto`.
-void compila_treno(risultato_costruzione& t, risultato_costruzione& x, const meta_linea& m) noexcept {
+// half's state; what stops it into its own `fatale` or `guasto`. The copy is
+// taken under `copia`: it moves the alignment out of the line's state and
+// back, so two copies are never taken at once.
+void compila_treno(risultato_costruzione& t, risultato_costruzione& x, const meta_linea& m,
+                   std::mutex& copia) noexcept {
   try {
-    t.s = stato_del_treno(x.s, t.s.numero_treno);
+    {
+      const std::lock_guard<std::mutex> tenuta(copia);
+      t.s = stato_del_treno(x.s, t.s.numero_treno);
+    }
     t.avviata = true;
     fonte_memoria f({}, t.testo_servizio);
     try {
@@ -189,15 +209,20 @@ void compila_treno(risultato_costruzione& t, risultato_costruzione& x, const met
   }
 }
 
-// The line half once, then each train's. A run-time failure of the line half
-// is thrown as one, for the whole build.
+// The line half once, then each train's, on a few threads, each train into
+// its own result. A run-time failure of the line half is thrown as one, for
+// the whole build.
 void compila_testi_treni(risultato_costruzione& x, const richiesta_costruzione& r) {
   x.avviata = true;
   fonte_memoria f(x.testo_linea, {});
   meta_linea m;
   dopo_il_calcolo(x, [&] { m = compila_linea(x.s, f, r.con_tracciato ? 1 : 0, x.calcolo.get()); });
-  for (risultato_costruzione& t : x.treni)
-    if (!t.guasto) compila_treno(t, x, m);
+  std::mutex copia;
+  dopo_il_calcolo(x, [&] {
+    lavori_paralleli(x.treni.size(), [&](size_t i) {
+      if (!x.treni[i].guasto) compila_treno(x.treni[i], x, m, copia);
+    });
+  });
   if (x.calcolo) x.calcolo->attendi();
 }
 

@@ -6,10 +6,12 @@
 // line read once, and all their files are written as one set.
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <system_error>
 
 #include "core/file_nuovo.h"
@@ -66,11 +68,55 @@ struct moto_treni {
   std::vector<esito_moto> esiti;
 };
 
-aggiunta_rapporto aggiunta_treni(const richiesta_costruzione& r, moto_treni& m) {
-  return [&r, &m](const risultato_costruzione& x, rapporto& p) {
-    for (size_t i = 0; i < r.treni.size(); ++i)
-      if (r.treni[i].numero_treno == p.treno) aggiunta_moto(m.opzioni[i], &m.esiti[i])(x, p);
+// The trains' reports are composed side by side, each writing only its own
+// `esiti[i]`; only what the timetable's table reads is kept of it (with
+// `--orario`), not the runs, so that twenty trains do not hold twenty pairs
+// of curves.
+aggiunta_rapporto aggiunta_treni(const richiesta_costruzione& r, moto_treni& m, bool orario) {
+  return [&r, &m, orario](const risultato_costruzione& x, rapporto& p) {
+    for (size_t i = 0; i < r.treni.size(); ++i) {
+      if (r.treni[i].numero_treno != p.treno) continue;
+      if (!orario) {
+        aggiunta_moto(m.opzioni[i])(x, p);
+        continue;
+      }
+      esito_moto e;
+      aggiunta_moto(m.opzioni[i], &e)(x, p);
+      esito_moto& tenuto = m.esiti[i];
+      tenuto.analizzato = e.analizzato;
+      tenuto.perche_no = std::move(e.perche_no);
+      tenuto.percorso.stazioni = std::move(e.percorso.stazioni);
+      tenuto.orario = std::move(e.orario);
+    }
   };
+}
+
+// The standard error of a report of several services, gathered and written
+// in large pieces instead of a write for every piece of every line of
+// twenty trains' diagnostics; the standard output, tied to it, sends what
+// was gathered first, so that the two come in their order.
+class errore_raccolto : public std::stringbuf {
+ protected:
+  int sync() override {
+    const std::string t = str();
+    // Through stdio, as std::cerr writes: std::cerr itself is tied to the
+    // standard output, which is tied to this.
+    if (!t.empty()) {
+      std::fwrite(t.data(), 1, t.size(), stderr);
+      std::fflush(stderr);
+    }
+    str({});
+    return 0;
+  }
+};
+
+void stampa_raccolta(const rapporto& p, bool tutte) {
+  errore_raccolto raccolto;
+  std::ostream err(&raccolto);
+  std::ostream* legata = std::cout.tie(&err);
+  stampa_rapporto(std::cout, err, p, tutte);
+  err.flush();
+  std::cout.tie(legata);
 }
 
 // Several services, or --tutti without one: the names from the files.
@@ -100,12 +146,12 @@ int esegui_treni(const opzioni_build& o, richiesta_costruzione& r) {
     m.opzioni.push_back(std::move(x));
   }
   m.esiti.resize(r.treni.size());
-  const rapporto p = costruisci_rapporto(r, o.rigoroso, aggiunta_treni(r, m));
+  const rapporto p = costruisci_rapporto(r, o.rigoroso, aggiunta_treni(r, m, o.orario));
   if (o.json) {
     stampa_json(std::cout, p);
     return p.stato;
   }
-  stampa_rapporto(std::cout, std::cerr, p, o.tutte);
+  stampa_raccolta(p, o.tutte);
   if (o.orario)
     for (size_t i = 0; i < r.treni.size(); ++i) {
       std::cout << "treno " << r.treni[i].numero_treno << ":\n";
