@@ -1,5 +1,7 @@
 #include "scenario/lsp/verifica.h"
 
+#include <utility>
+
 #include "core/codifica_testo.h"
 #include "core/file_nuovo.h"
 #include "session/sessione.h"
@@ -106,7 +108,7 @@ verifica verifica_testi(const std::string& linea, const std::string& servizio, c
   richiesta_costruzione in_memoria = r;
   in_memoria.testo_linea = linea;
   in_memoria.testo_servizio = servizio;
-  const risultato_costruzione x = costruisci(in_memoria);
+  risultato_costruzione x = costruisci(in_memoria);
   rapporto p = componi_rapporto(x, r);
   if (!solo_linea) {
     // The train's motion, with the train of the side file beside the
@@ -117,7 +119,9 @@ verifica verifica_testi(const std::string& linea, const std::string& servizio, c
     v.moto = std::move(e);
   }
   distribuisci(v, p, r.linea, r.servizio, senza_posto, solo_linea);
-  v.stato = std::make_shared<const stato_scenario>(x.s);
+  // Moved, not copied: a copy of the alignment's slots for every check of
+  // every service after each change would cost more than the check.
+  v.stato = std::make_shared<const stato_scenario>(std::move(x.s));
   return v;
 }
 
