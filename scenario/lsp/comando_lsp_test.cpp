@@ -589,4 +589,49 @@ TEST(ComandoLsp, UnaLineaApertaControllaIServiziSulDisco) {
   }
 }
 
+// An edit of the line description re-checks its open services together (the
+// line built once for them): each is published as it is when it is the only
+// service open.
+TEST(ComandoLsp, UnaLineaModificataRicontrollaIServiziAperti) {
+  sorgenti_incorporate s;
+  const std::string uri_2606 = uri_da_percorso(s.c.percorso / "Corvignasco_Tirlo_2606-.txt");
+  // Too short for the station TIRLO (102250 m) of both services; then broken.
+  const std::string corta = sostituisci(s.linea, "lunghezza percorso,    103000", "lunghezza percorso,    102000");
+  const std::string rotta = sostituisci(s.linea, "lunghezza percorso,    103000", "lunghezza percorso,    10x000");
+  const auto sessione = [&](bool entrambi) {
+    std::vector<json> m = {inizio, apertura(s.uri_linea, s.linea), apertura(s.uri_servizio, s.servizio)};
+    if (entrambi) m.push_back(apertura(uri_2606, s.servizio));
+    m.push_back(cambio(s.uri_linea, 2, corta));
+    m.push_back(cambio(s.uri_linea, 3, rotta));
+    m.push_back(cambio(s.uri_linea, 4, s.linea));
+    for (const json& f : fine_sessione) m.push_back(f);
+    const uscita_server u = esegui_lsp(s.c.percorso, in_ingresso(m));
+    EXPECT_EQ(u.stato, 0);
+    std::map<std::string, std::vector<json>> pubblicate;
+    for (const json& x : u.messaggi)
+      if (x.value("method", "") == "textDocument/publishDiagnostics")
+        pubblicate[x["params"]["uri"]].push_back(x["params"]["diagnostics"]);
+    return pubblicate;
+  };
+  std::map<std::string, std::vector<json>> insieme = sessione(true), solo = sessione(false);
+  EXPECT_EQ(json(insieme[s.uri_servizio]), json(solo[s.uri_servizio]));
+  EXPECT_EQ(json(insieme[s.uri_linea]), json(solo[s.uri_linea]));
+  // Opened: the note; too short: the warning at TIRLO; broken: the line's
+  // error at the service's start; mended: the note.
+  const std::vector<json>& p = insieme[uri_2606];
+  ASSERT_EQ(p.size(), 4u) << json(p);
+  EXPECT_TRUE(solo_la_nota_dell_orario(p[0])) << p[0];
+  bool oltre_la_fine = false;
+  for (const json& d : p[1])
+    oltre_la_fine |= d["severity"] == 2 &&
+                     d["message"].get<std::string>().find("oltre la fine del percorso") != std::string::npos;
+  EXPECT_TRUE(oltre_la_fine) << p[1];
+  ASSERT_FALSE(p[2].empty());
+  EXPECT_EQ(p[2][0]["severity"], 1) << p[2];
+  EXPECT_NE(p[2][0]["message"].get<std::string>().find("nella descrizione della linea"), std::string::npos) << p[2];
+  EXPECT_TRUE(solo_la_nota_dell_orario(p[3])) << p[3];
+  // The two services hold the same text: the same diagnostics.
+  EXPECT_EQ(json(p), json(insieme[s.uri_servizio]));
+}
+
 }  // namespace

@@ -170,10 +170,46 @@ void ricalcola_su_disco(sessione_lsp& s, const std::string& uri) {
     } catch (const std::exception&) {
       continue;
     }
-    verifica v = verifica_servizio(d, s.aperti, s.impostazioni);
-    servizi[p] = {std::move(d), std::move(v)};
+    servizi[p].documento = std::move(d);
+  }
+  // All built with the line's open text at once, when that text is known.
+  const documento_aperto* aperta = aperto_per_percorso(s.aperti, linea.percorso);
+  if (aperta && aperta->perso.empty()) {
+    std::vector<const documento_aperto*> documenti;
+    for (const auto& [p, d] : servizi) documenti.push_back(&d.documento);
+    std::vector<verifica> v = verifica_servizi(da_verificare(*aperta).byte, linea.percorso, documenti, s.impostazioni);
+    size_t k = 0;
+    for (auto& [p, d] : servizi) d.esito = std::move(v[k++]);
+  } else {
+    for (auto& [p, d] : servizi) d.esito = verifica_servizio(d.documento, s.aperti, s.impostazioni);
   }
   if (!servizi.empty()) s.su_disco[uri] = std::move(servizi);
+}
+
+// The open service descriptions `uri_servizi` of the open line description
+// `uri`, after a change of it: those it builds are built with its text at
+// once (verifica_servizi), the others (dropped texts, documents of another
+// kind) each as `ricalcola` checks it.
+void ricalcola_servizi(sessione_lsp& s, const std::string& uri, const std::vector<std::string>& uri_servizi) {
+  const documento_aperto& linea = s.aperti.at(uri);
+  const documento_aperto* aperta = aperto_per_percorso(s.aperti, linea.percorso);
+  const bool condivisa = aperta && aperta->perso.empty() &&
+                         tipo_documento(linea, s.impostazioni) == tipo_sorgente::linea;
+  std::vector<std::string> insieme;
+  std::vector<const documento_aperto*> documenti;
+  for (const std::string& u : uri_servizi) {
+    const documento_aperto& d = s.aperti.at(u);
+    if (condivisa && d.perso.empty() && tipo_documento(d, s.impostazioni) == tipo_sorgente::servizio &&
+        linea_del_servizio(d.percorso, s.impostazioni) == linea.percorso) {
+      insieme.push_back(u);
+      documenti.push_back(&d);
+    } else {
+      ricalcola(s, u);
+    }
+  }
+  if (documenti.empty()) return;
+  std::vector<verifica> v = verifica_servizi(da_verificare(*aperta).byte, linea.percorso, documenti, s.impostazioni);
+  for (size_t k = 0; k < insieme.size(); ++k) s.verifiche[insieme[k]] = std::move(v[k]);
 }
 
 // More diagnostics than an editor can show usefully in one file.
@@ -247,7 +283,9 @@ void pubblica(sessione_lsp& s, std::vector<json>& uscita, const std::set<std::st
 }
 
 void cambiato(sessione_lsp& s, const std::string& uri, std::vector<json>& uscita) {
-  for (const std::string& u : da_ricalcolare(s, uri)) ricalcola(s, u);
+  const std::vector<std::string> v = da_ricalcolare(s, uri);
+  ricalcola(s, uri);
+  ricalcola_servizi(s, uri, {v.begin() + 1, v.end()});
   ricalcola_su_disco(s, uri);
   pubblica(s, uscita, {uri});
   aggiorna_anteprime(s, s.aperti.at(uri).percorso);

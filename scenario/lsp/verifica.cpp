@@ -1,9 +1,11 @@
 #include "scenario/lsp/verifica.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/codifica_testo.h"
 #include "core/file_nuovo.h"
+#include "session/lavori_paralleli.h"
 #include "session/sessione.h"
 #include "diagnostics/posto_testo.h"
 #include "diagnostics/rapporto.h"
@@ -102,13 +104,10 @@ richiesta_costruzione richiesta(const fs::path& linea, const fs::path& servizio,
   return r;
 }
 
-verifica verifica_testi(const std::string& linea, const std::string& servizio, const richiesta_costruzione& r,
-                        const fs::path& senza_posto, bool solo_linea) {
+// The check of the build `x` of `r`, composed as `scenario check` composes it.
+verifica verifica_costruita(risultato_costruzione& x, const richiesta_costruzione& r, const fs::path& senza_posto,
+                            bool solo_linea) {
   verifica v;
-  richiesta_costruzione in_memoria = r;
-  in_memoria.testo_linea = linea;
-  in_memoria.testo_servizio = servizio;
-  risultato_costruzione x = costruisci(in_memoria);
   rapporto p = componi_rapporto(x, r);
   if (!solo_linea) {
     // The train's motion, with the train of the side file beside the
@@ -123,6 +122,15 @@ verifica verifica_testi(const std::string& linea, const std::string& servizio, c
   // every service after each change would cost more than the check.
   v.stato = std::make_shared<const stato_scenario>(std::move(x.s));
   return v;
+}
+
+verifica verifica_testi(const std::string& linea, const std::string& servizio, const richiesta_costruzione& r,
+                        const fs::path& senza_posto, bool solo_linea) {
+  richiesta_costruzione in_memoria = r;
+  in_memoria.testo_linea = linea;
+  in_memoria.testo_servizio = servizio;
+  risultato_costruzione x = costruisci(in_memoria);
+  return verifica_costruita(x, r, senza_posto, solo_linea);
 }
 
 }  // namespace
@@ -189,4 +197,38 @@ verifica verifica_servizio(const documento_aperto& servizio, const documenti_ape
 verifica verifica_linea(const documento_aperto& linea, const impostazioni_lsp& i) {
   return verifica_testi(da_verificare(linea).byte, servizio_vuoto, richiesta(linea.percorso, "", i), linea.percorso,
                         true);
+}
+
+std::vector<verifica> verifica_servizi(const std::string& testo_linea, const fs::path& linea,
+                                       const std::vector<const documento_aperto*>& servizi, const impostazioni_lsp& i) {
+  std::vector<richiesta_costruzione> soli;
+  richiesta_costruzione insieme = richiesta(linea, "", i);
+  insieme.testo_linea = testo_linea;
+  for (const documento_aperto* d : servizi) {
+    soli.push_back(richiesta(linea, d->percorso, i));
+    insieme.treni.push_back({d->percorso, da_verificare(*d).byte, soli.back().numero_treno});
+  }
+  // One line's name for all, as one set of files would have it.
+  const bool una_linea = std::all_of(soli.begin(), soli.end(), [&](const richiesta_costruzione& r) {
+    return r.nome_linea == soli.front().nome_linea;
+  });
+  risultato_costruzione x;
+  if (servizi.size() > 1 && una_linea) {
+    insieme.nome_linea = soli.front().nome_linea;
+    x = costruisci(insieme);
+  }
+  // Each service's check is its own: they are composed side by side.
+  std::vector<verifica> v(servizi.size());
+  lavori_paralleli(servizi.size(), [&](size_t k) {
+    // A failure of the whole (the line half, or names that cannot form one
+    // set) is met by each service's own build, as it would be alone.
+    if (x.guasto || x.treni.size() != servizi.size() || !x.treni[k].avviata) {
+      v[k] = verifica_testi(testo_linea, da_verificare(*servizi[k]).byte, soli[k], servizi[k]->percorso, false);
+      return;
+    }
+    risultato_costruzione& t = x.treni[k];
+    t.testo_linea = x.testo_linea;
+    v[k] = verifica_costruita(t, soli[k], servizi[k]->percorso, false);
+  });
+  return v;
 }

@@ -69,6 +69,15 @@ struct verifica {
 // disk); a missing line description, or an open one whose text the server
 // dropped, is the one error.
 verifica verifica_servizio(const documento_aperto& servizio, const documenti_aperti& aperti, const impostazioni_lsp& i);
+// The service descriptions `servizi` (open, or read from the disk), each
+// built with the line description `linea` whose text is `testo_linea`, each
+// check as `verifica_servizio` gives it (its diagnostics, its motion, its
+// state but for the alignment, which no check reads); the line half and its
+// alignment are computed once for all, as `scenario build` builds several
+// services. The line must not be one an open document's dropped text stands
+// for.
+std::vector<verifica> verifica_servizi(const std::string& testo_linea, const std::filesystem::path& linea,
+                                       const std::vector<const documento_aperto*>& servizi, const impostazioni_lsp& i);
 // A line description alone: the line half of the build, with a service
 // description that holds nothing; only what is located in the line
 // description is kept.
