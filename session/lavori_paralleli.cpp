@@ -14,12 +14,7 @@
 #include <thread>
 #include <vector>
 
-namespace {
-
-// `f` on a new thread that starts with SIGINT and SIGTERM held back and
-// keeps them so; not joinable when the system cannot start one.
-template <typename F>
-std::thread avvia_senza_segnali(F f) {
+std::thread avvia_senza_segnali(std::function<void()> f) {
 #ifndef _WIN32
   sigset_t segnali, prima;
   sigemptyset(&segnali);
@@ -37,8 +32,6 @@ std::thread avvia_senza_segnali(F f) {
 #endif
   return filo;
 }
-
-}  // namespace
 
 void lavori_paralleli(size_t n, const std::function<void(size_t)>& lavoro) {
   std::atomic<size_t> prossimo{0};

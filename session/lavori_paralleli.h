@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <thread>
 
 // At most this many threads work at once, the calling one included: each
 // job holds its own working memory (a train's state, its report and its
@@ -21,3 +22,8 @@ inline constexpr size_t fili_massimi = 4;
 // job throws, the jobs not yet started are not started and the first
 // exception is rethrown here once the others have ended.
 void lavori_paralleli(size_t n, const std::function<void(size_t)>& lavoro);
+
+// `f` on a new thread that starts with SIGINT and SIGTERM held back and
+// keeps them so (they come to the thread that notes its temporary files);
+// not joinable when the system cannot start one.
+std::thread avvia_senza_segnali(std::function<void()> f);

@@ -1,13 +1,8 @@
 #include "session/sessione.h"
 
-#ifndef _WIN32
-#include <pthread.h>
-#endif
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <mutex>
@@ -277,23 +272,7 @@ void scrivi_mentre(risultato_costruzione& x, const richiesta_costruzione& r, con
       errore = std::current_exception();
     }
   };
-#ifndef _WIN32
-  // The second thread starts with SIGINT and SIGTERM held back and keeps
-  // them so: they come to this thread, which notes its temporary files.
-  sigset_t segnali, prima;
-  sigemptyset(&segnali);
-  sigaddset(&segnali, SIGINT);
-  sigaddset(&segnali, SIGTERM);
-  ::pthread_sigmask(SIG_BLOCK, &segnali, &prima);
-#endif
-  std::thread filo;
-  try {
-    filo = std::thread(in_disparte);
-  } catch (const std::system_error&) {
-  }
-#ifndef _WIN32
-  ::pthread_sigmask(SIG_SETMASK, &prima, nullptr);
-#endif
+  std::thread filo = avvia_senza_segnali(in_disparte);
   std::vector<fs::path> scritti;
   std::optional<std::string> guasto;
   scrivi_in(x, r, scritti, guasto);

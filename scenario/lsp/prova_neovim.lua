@@ -16,12 +16,9 @@ end
 
 -- The Lua block under "## Neovim" in the guide.
 local function configurazione_della_guida()
-  local f = io.open(guida, "rb")
-  if not f then fallisci("la guida non si legge: " .. guida) end
-  local testo = f:read("*a")
-  f:close()
-  local blocco = testo:match("\n## Neovim.-\n```lua\n(.-)\n```")
-  if not blocco then fallisci("nessun blocco lua sotto «## Neovim» in " .. guida) end
+  local qui = debug.getinfo(1, "S").source:sub(2):match("(.*/)") or "./"
+  local blocco, errore = dofile(qui .. "guida_neovim.lua")(guida)
+  if not blocco then fallisci(errore) end
   return blocco
 end
 
