@@ -706,15 +706,7 @@ function disegna_tempo(intervallo) {
   let t0 = valore_corsa(m.con_fermate, da, 2), t1 = valore_corsa(m.con_fermate, a, 2);
   for (const p of m.orario)
     if (p.posizione >= da && p.posizione <= a) t0 = Math.min(t0, p.tempo), t1 = Math.max(t1, p.tempo);
-  const passo = tondo(Math.max(t1 - t0, 60) / 60 / 5) * 60;
-  const fondo = Math.floor(t0 / passo) * passo, cima = Math.max(Math.ceil(t1 / passo) * passo, fondo + passo);
-  const py = (t) => alto + (cima - t) / (cima - fondo) * (h - alto - basso);
-  const defs = nodo('defs', {}, svg);
-  nodo('rect', { x: sinistra, y: 0, width: l - sinistra - destra, height: h }, nodo('clipPath', { id: 'taglio_tempo' }, defs));
-  for (let v = fondo; v <= cima + 1e-9; v += passo) {
-    nodo('line', { class: 'griglia', x1: sinistra, x2: l - destra, y1: py(v), y2: py(v) }, svg);
-    nodo('text', { class: 'asse', x: sinistra - 6, y: py(v) + 4, 'text-anchor': 'end' }, svg, Math.round(v / 60) + ' min');
-  }
+  const py = asse_tempo(svg, l, h, { sinistra, destra, alto, basso }, t0, t1, false);
   const g = nodo('g', { 'clip-path': 'url(#taglio_tempo)' }, svg);
   asse_chilometri(svg, g, px, da, a, alto, h - basso);
   for (const s of immagine.stazioni)
@@ -735,6 +727,26 @@ function disegna_tempo(intervallo) {
     'con le fermate ' + durata(valore_corsa(m.con_fermate, x, 2)),
     'senza fermate ' + durata(valore_corsa(m.senza_fermate, x, 2)),
   ]);
+}
+
+// The time axis of a time-distance chart from t0 to t1 seconds, with its
+// grid, labels and the clip of its plot (#taglio_tempo); returns the y of a
+// time. In minutes from the start, or on the clock in the steps a clock
+// reads well: 1, 2, 5, 10, 15, 20, 30 minutes, 1, 2, 3, 6 hours.
+function asse_tempo(svg, l, h, { sinistra, destra, alto, basso }, t0, t1, orologio) {
+  const passi_orologio = [60, 120, 300, 600, 900, 1200, 1800, 3600, 7200, 10800, 21600];
+  const passo = orologio ? (passi_orologio.find((p) => p >= (t1 - t0) / 5) || 21600) :
+    tondo(Math.max(t1 - t0, 60) / 60 / 5) * 60;
+  const fondo = Math.floor(t0 / passo) * passo, cima = Math.max(Math.ceil(t1 / passo) * passo, fondo + passo);
+  const py = (t) => alto + (cima - t) / (cima - fondo) * (h - alto - basso);
+  const defs = nodo('defs', {}, svg);
+  nodo('rect', { x: sinistra, y: 0, width: l - sinistra - destra, height: h }, nodo('clipPath', { id: 'taglio_tempo' }, defs));
+  for (let v = fondo; v <= cima + 1e-9; v += passo) {
+    nodo('line', { class: 'griglia', x1: sinistra, x2: l - destra, y1: py(v), y2: py(v) }, svg);
+    nodo('text', { class: 'asse', x: sinistra - 6, y: py(v) + 4, 'text-anchor': 'end' }, svg,
+      orologio ? ora(v) : Math.round(v / 60) + ' min');
+  }
+  return py;
 }
 
 // ---- The train graph: several services over one line ----
@@ -855,19 +867,7 @@ function disegna_grafico_treni(svg, l, h, intervallo) {
   if (m && proprio)
     for (const p of m.orario)
       if (p.posizione >= da && p.posizione <= a) t0 = Math.min(t0, p.tempo + proprio.scarto), t1 = Math.max(t1, p.tempo + proprio.scarto);
-  // On the clock, steps the clock reads well: 1, 2, 5, 10, 15, 20, 30 minutes, 1, 2, 3, 6 hours.
-  const passi_orologio = [60, 120, 300, 600, 900, 1200, 1800, 3600, 7200, 10800, 21600];
-  const passo = orologio ? (passi_orologio.find((p) => p >= (t1 - t0) / 5) || 21600) :
-    tondo(Math.max(t1 - t0, 60) / 60 / 5) * 60;
-  const fondo = Math.floor(t0 / passo) * passo, cima = Math.max(Math.ceil(t1 / passo) * passo, fondo + passo);
-  const py = (t) => alto + (cima - t) / (cima - fondo) * (h - alto - basso);
-  const defs = nodo('defs', {}, svg);
-  nodo('rect', { x: sinistra, y: 0, width: l - sinistra - destra, height: h }, nodo('clipPath', { id: 'taglio_tempo' }, defs));
-  for (let v = fondo; v <= cima + 1e-9; v += passo) {
-    nodo('line', { class: 'griglia', x1: sinistra, x2: l - destra, y1: py(v), y2: py(v) }, svg);
-    nodo('text', { class: 'asse', x: sinistra - 6, y: py(v) + 4, 'text-anchor': 'end' }, svg,
-      orologio ? ora(v) : Math.round(v / 60) + ' min');
-  }
+  const py = asse_tempo(svg, l, h, { sinistra, destra, alto, basso }, t0, t1, orologio);
   const g = nodo('g', { 'clip-path': 'url(#taglio_tempo)' }, svg);
   if (immagine) {
     asse_chilometri(svg, g, px, da, a, alto, h - basso);
