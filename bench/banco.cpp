@@ -170,8 +170,8 @@ caso_banco prepara_build(int32_t caso) {
 
 // The windowed tool, without a display, from a copy of it in strumento/ (it
 // writes beside its executable); the baseline writes its five documents and
-// its three binary files.
-caso_banco prepara_strumento(const char* eseguibile) {
+// its three binary files. Only in a build with the windowed tool.
+[[maybe_unused]] caso_banco prepara_strumento(const char* eseguibile) {
   caso_banco b;
   b.cartella = std::make_unique<cartella_temporanea>("banco");
   const fs::path strumento = b.cartella->percorso / "strumento", riferimento = b.cartella->percorso / "riferimento";

@@ -485,6 +485,19 @@ ingresso::ingresso(server_instradato& instradatore, std::string gettone, int por
     for (int& fd : s->prese) chiudi_fd(fd);
     throw guasto_esecuzione(std::string("impossibile creare l'eventfd dell'anteprima: ") + std::strerror(errno));
   }
+  // The library builds the tables it parses a request with (its methods, its
+  // Range patterns) as local statics, on the first request that needs them;
+  // one request of our own, which no route answers, builds them here before
+  // any worker exists. Each worker would otherwise find them through the
+  // guard's check inlined in the library, which ThreadSanitizer, the library
+  // being built without it, cannot see. Its answer is dropped.
+  try {
+    richiesta_in_memoria prima("GET /- HTTP/1.1\r\nHost: -\r\nRange: bytes=0-0\r\n\r\n", "127.0.0.1", 0, s->porta);
+    bool chiusa = false;
+    instradatore.rispondi(prima, chiusa);
+  } catch (const std::exception&) {
+    // A request that fails has built them just as well.
+  }
   s->lavoratori = std::make_unique<httplib::ThreadPool>(m.lavoratori);
 }
 
