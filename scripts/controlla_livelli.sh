@@ -9,8 +9,11 @@
 # common/, and only main.cpp includes the table of the subcommands
 # (scenario/sottocomandi.h). Nothing of the program nor test_support/ includes
 # bench/, fuzz/ or compare/, which sit on top. Tests and the *_prova.h
-# helpers beside them may include what they test. Prints each include that
-# breaks a rule; exits 1 if any.
+# helpers beside them may include what they test. Also, no two headers
+# define a struct or class of one name at file scope: the program is linked
+# whole (and the serve module against it), so two such types would be one to
+# the linker, and the inline members of one would serve the other. Prints each
+# include or name that breaks a rule; exits 1 if any.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -54,5 +57,12 @@ while IFS= read -r file; do
 done < <(git ls-files -- core reader documents format compaction session diagnostics route formatter motion decompiler importer \
            tool scenario \
            test_support bench fuzz compare | grep -E '\.(cpp|h)$')
+
+while IFS= read -r nome; do
+  echo "il tipo $nome è definito in più intestazioni:" $(git ls-files -- '*.h' | xargs grep -lE "^(struct|class) $nome( |$)")
+  errori=1
+done < <(git ls-files -- core reader documents format compaction session diagnostics route formatter motion decompiler \
+           importer tool scenario test_support bench fuzz compare | grep -E '\.h$' |
+         xargs sed -nE 's/^(struct|class) ([a-z_0-9]+)( final)? ?[{:].*/\2/p' | sort | uniq -d)
 
 exit $errori

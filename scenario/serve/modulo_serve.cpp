@@ -158,7 +158,7 @@ std::optional<esito_anteprima> costruisci_ferma(sorveglianza& sorv, const richie
 std::optional<std::vector<esito_anteprima>> costruisci_ferma_treni(sorveglianza& sorv, const richiesta_costruzione& r,
                                                                    int numero) {
   richiesta_costruzione t = r;
-  std::optional<std::vector<sorgente_letta>> letti;
+  std::optional<std::vector<sorgente_sorvegliata>> letti;
   try {
     letti = leggi_ferme_ciascuna(sorv, std::chrono::seconds(1));
     if (!letti) return std::nullopt;

@@ -247,6 +247,10 @@ def prova_treni(scenario, cartella, testo_servizio, driver):
                               stdout=subprocess.PIPE, stderr=open(os.path.join(cartella, "serve.err"), "a"), text=True)
     try:
         indirizzo = server.stdout.readline().strip()
+        # The page before this one lost its server: what its event stream said
+        # of that is not this page's.
+        driver.get("about:blank")
+        driver.get_log("browser")
         driver.get(indirizzo)
         corpo = lambda: driver.find_element(By.TAG_NAME, "body")
         attendi(lambda: corpo().get_attribute("data-mostrata") == "1", 30, "la pagina dei treni non mostra la costruzione")

@@ -257,7 +257,7 @@ orologio::time_point aperte_fino(const sorveglianza& s) {
 
 }  // namespace
 
-std::optional<std::vector<sorgente_letta>> leggi_ferme_ciascuna(sorveglianza& s, std::chrono::milliseconds limite) {
+std::optional<std::vector<sorgente_sorvegliata>> leggi_ferme_ciascuna(sorveglianza& s, std::chrono::milliseconds limite) {
   const orologio::time_point inizio = orologio::now(), fine = inizio + limite;
   const auto poco = momento_fermo / 4;
   for (;;) {
@@ -278,9 +278,9 @@ std::optional<std::vector<sorgente_letta>> leggi_ferme_ciascuna(sorveglianza& s,
     // time the read is done is this one, which holds nothing back.
     const std::vector<int> aperture_prima = s.aperture;
     const std::vector<orologio::time_point> ultima_prima = s.ultima_apertura;
-    std::vector<sorgente_letta> testi;
+    std::vector<sorgente_sorvegliata> testi;
     for (const fs::path& f : s.file) {
-      sorgente_letta& l = testi.emplace_back();
+      sorgente_sorvegliata& l = testi.emplace_back();
       try {
         std::error_code e;
         if (fs::is_directory(f, e)) throw guasto_esecuzione("la sorgente " + f.string() + " è una cartella");
@@ -302,10 +302,10 @@ std::optional<std::vector<sorgente_letta>> leggi_ferme_ciascuna(sorveglianza& s,
 }
 
 std::optional<std::vector<std::string>> leggi_ferme(sorveglianza& s, std::chrono::milliseconds limite) {
-  std::optional<std::vector<sorgente_letta>> letti = leggi_ferme_ciascuna(s, limite);
+  std::optional<std::vector<sorgente_sorvegliata>> letti = leggi_ferme_ciascuna(s, limite);
   if (!letti) return std::nullopt;
   std::vector<std::string> testi;
-  for (sorgente_letta& l : *letti) {
+  for (sorgente_sorvegliata& l : *letti) {
     if (l.guasto) throw guasto_esecuzione(*l.guasto);
     testi.push_back(std::move(l.testo));
   }

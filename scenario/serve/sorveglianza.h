@@ -88,8 +88,8 @@ std::optional<std::vector<std::string>> leggi_ferme(sorveglianza& s, std::chrono
 // The same, each source's text or, in place of throwing, the failure that
 // kept it from being read (a source missing, a folder, too long): the
 // preview of several services shows an unreadable service as that train's.
-struct sorgente_letta {
+struct sorgente_sorvegliata {
   std::string testo;
   std::optional<std::string> guasto;
 };
-std::optional<std::vector<sorgente_letta>> leggi_ferme_ciascuna(sorveglianza& s, std::chrono::milliseconds limite);
+std::optional<std::vector<sorgente_sorvegliata>> leggi_ferme_ciascuna(sorveglianza& s, std::chrono::milliseconds limite);
