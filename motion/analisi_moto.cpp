@@ -101,6 +101,15 @@ std::string colonna(std::string t, size_t larghezza) {
   return t;
 }
 
+// Whether a pair's time is below the run with the stops' plus the least
+// dwell: the run without the stops is never slower than the one with them,
+// so a pair above that is neither impossible nor tight.
+bool forse_impossibile(const std::vector<coppia_orario>& coppie) {
+  for (const coppia_orario& c : coppie)
+    if (static_cast<double>(c.orario) < c.minimo + moto::sosta_minima) return true;
+  return false;
+}
+
 }  // namespace
 
 std::string testo_durata(double secondi) {
@@ -137,7 +146,9 @@ esito_moto analizza_moto(const risultato_costruzione& x, const opzioni_moto& o) 
     return e;
   }
   e.percorso = percorso_di(x.s, esamina_servizio(x.testo_servizio));
-  corse_moto c = corse_piu_veloci(e.percorso, o.treno, o.verso);
+  corse_moto c = corse_piu_veloci(e.percorso, o.treno, o.verso, [&](const corsa_moto& con) {
+    return o.completa || forse_impossibile(margini_orario(e.percorso, con, corsa_moto{}));
+  });
   e.con_fermate = std::move(c.con_fermate);
   e.senza_fermate = std::move(c.senza_fermate);
   if (e.con_fermate.fermo_a) {
@@ -145,7 +156,7 @@ esito_moto analizza_moto(const risultato_costruzione& x, const opzioni_moto& o) 
     return e;
   }
   e.rallentamenti = verifica_rallentamenti(e.percorso, o.treno, o.verso);
-  e.punti = punti_frenatura(e.percorso, o.treno, o.verso);
+  if (o.completa) e.punti = punti_frenatura(e.percorso, o.treno, o.verso);
   e.orario = margini_orario(e.percorso, e.con_fermate, e.senza_fermate);
   e.analizzato = true;
   return e;
