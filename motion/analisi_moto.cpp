@@ -139,13 +139,13 @@ opzioni_moto opzioni_con_treno(const std::filesystem::path& cartella, const std:
   return o;
 }
 
-esito_moto analizza_moto(const risultato_costruzione& x, const opzioni_moto& o) {
+esito_moto analizza_moto(const risultato_costruzione& x, const opzioni_moto& o, const esame_sorgente* servizio) {
   esito_moto e;
   if (!x.avviata || x.fatale || x.guasto || x.s.codice_errore != codice::nessuno || x.s.celle.empty()) {
     e.perche_no = "la costruzione non è riuscita o ha registrato un codice di errore";
     return e;
   }
-  e.percorso = percorso_di(x.s, esamina_servizio(x.testo_servizio));
+  e.percorso = servizio ? percorso_di(x.s, *servizio) : percorso_di(x.s, esamina_servizio(x.testo_servizio));
   corse_moto c = corse_piu_veloci(e.percorso, o.treno, o.verso, [&](const corsa_moto& con) {
     return o.completa || forse_impossibile(margini_orario(e.percorso, con, corsa_moto{}));
   });
@@ -253,7 +253,7 @@ nlohmann::json orario_json(const esito_moto& e) {
 
 aggiunta_rapporto aggiunta_moto(const opzioni_moto& o, esito_moto* esito) {
   return [o, esito](const risultato_costruzione& x, rapporto& p) {
-    esito_moto e = analizza_moto(x, o);
+    esito_moto e = analizza_moto(x, o, p.esame_servizio);
     aggiungi_diagnostiche(p, diagnostiche_moto(e, o));
     if (o.con_orario) {
       p.supplemento["orario"] = orario_json(e);

@@ -57,8 +57,10 @@ struct esito_moto {
   std::vector<coppia_orario> orario;
 };
 
-// The analyses of the build `x`.
-esito_moto analizza_moto(const risultato_costruzione& x, const opzioni_moto& o);
+// The analyses of the build `x`; `servizio`, when given, the walk of its
+// service description (`esamina_servizio`), otherwise walked here.
+esito_moto analizza_moto(const risultato_costruzione& x, const opzioni_moto& o,
+                         const esame_sorgente* servizio = nullptr);
 
 // The findings, located in the service description: a restriction too close
 // at its record, a timetable pair at the later station's record; then the
