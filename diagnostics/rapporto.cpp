@@ -245,6 +245,14 @@ bool giudica_rigoroso(rapporto& p, const risultato_costruzione& x) {
   return !interrotta && p.avvisi_rigidi == 0;
 }
 
+// `aggiunta` run on `p`, the report of `x`, with the walk of its service lent.
+void aggiunta_con_esame(const aggiunta_rapporto& aggiunta, const risultato_costruzione& x, rapporto& p,
+                        const esame_doppio& esame) {
+  p.esame_servizio = &esame.letto;
+  aggiunta(x, p);
+  p.esame_servizio = nullptr;
+}
+
 // The report of a build of several services, without the files written:
 // each train's, with what `aggiunta` adds to it, and the failure of the whole.
 rapporto componi_treni(const risultato_costruzione& x, const richiesta_costruzione& r,
@@ -266,9 +274,9 @@ rapporto componi_treni(const risultato_costruzione& x, const richiesta_costruzio
   p.treni.resize(n);
   lavori_paralleli(n, [&](size_t i) {
     p.treni[i] = componi(x.treni[i], x.testo_linea, r, r.treni[i].servizio, &l, tra[i], &esami_servizi[i]);
-    esami_servizi[i] = {};  // its walks serve no other train now
     p.treni[i].treno = r.treni[i].numero_treno;
-    if (aggiunta) aggiunta(x.treni[i], p.treni[i]);
+    if (aggiunta) aggiunta_con_esame(aggiunta, x.treni[i], p.treni[i], esami_servizi[i]);
+    esami_servizi[i] = {};  // its walks serve no other train now
   });
   if (x.guasto) p.diagnostiche.push_back(guasto(*x.guasto));
   p.stato = x.guasto ? stato_uscita::interrotta : stato_uscita::riuscita;
@@ -428,6 +436,24 @@ void aggiungi_diagnostiche(rapporto& p, std::vector<diagnostica> d) {
   p.diagnostiche.insert(errore, std::make_move_iterator(d.begin()), std::make_move_iterator(d.end()));
 }
 
+namespace {
+
+// The report of a build of one service and what `aggiunta` adds to it, the
+// service walked once for both.
+void componi_con_aggiunta(rapporto& p, const risultato_costruzione& x, const richiesta_costruzione& r,
+                          const aggiunta_rapporto& aggiunta) {
+  if (!aggiunta || !x.avviata) {
+    p = componi_rapporto(x, r);
+    if (aggiunta) aggiunta(x, p);
+    return;
+  }
+  const esame_doppio esame = doppio(esamina_servizio(x.testo_servizio));
+  p = componi(x, x.testo_linea, r, r.servizio, nullptr, {}, &esame);
+  aggiunta_con_esame(aggiunta, x, p, esame);
+}
+
+}  // namespace
+
 rapporto costruisci_rapporto(const richiesta_costruzione& r, bool rigoroso, const aggiunta_rapporto& aggiunta) {
   if (!r.treni.empty()) return costruisci_rapporto_treni(r, rigoroso, aggiunta);
   // With --strict nothing is made or written before the warnings are known;
@@ -436,15 +462,11 @@ rapporto costruisci_rapporto(const richiesta_costruzione& r, bool rigoroso, cons
   fasi_costruzione f;
   if (rigoroso) {
     f.prima_di_scrivere = [&](const risultato_costruzione& x) {
-      p = componi_rapporto(x, r);
-      if (aggiunta) aggiunta(x, p);
+      componi_con_aggiunta(p, x, r, aggiunta);
       return giudica_rigoroso(p, x);
     };
   } else {
-    f.durante_la_scrittura = [&](const risultato_costruzione& x) {
-      p = componi_rapporto(x, r);
-      if (aggiunta) aggiunta(x, p);
-    };
+    f.durante_la_scrittura = [&](const risultato_costruzione& x) { componi_con_aggiunta(p, x, r, aggiunta); };
   }
   const risultato_costruzione x = costruisci(r, f);
   p.solo_verifica = !r.scrivi;

@@ -13,6 +13,8 @@
 #include "session/sessione.h"
 #include "diagnostics/diagnostica.h"
 
+struct esame_sorgente;
+
 struct rapporto {
   int stato = 0;       // exit status (session/stato_uscita.h)
   int32_t codice = 0;  // the failure code the build recorded
@@ -32,6 +34,10 @@ struct rapporto {
   std::vector<rapporto> treni;
   // Members that the layers above add to the JSON document (an object).
   nlohmann::json supplemento = nlohmann::json::object();
+  // The walk of the service this report was composed from, lent to the
+  // `aggiunta_rapporto` of `costruisci_rapporto` while it runs, so that it
+  // need not walk the service again; null otherwise.
+  const esame_sorgente* esame_servizio = nullptr;
 };
 
 // What a caller above adds to the report of a build it asked for, before

@@ -101,6 +101,15 @@ std::string colonna(std::string t, size_t larghezza) {
   return t;
 }
 
+// Whether a pair's time is below the run with the stops' plus the least
+// dwell: the run without the stops is never slower than the one with them,
+// so a pair above that is neither impossible nor tight.
+bool forse_impossibile(const std::vector<coppia_orario>& coppie) {
+  for (const coppia_orario& c : coppie)
+    if (static_cast<double>(c.orario) < c.minimo + moto::sosta_minima) return true;
+  return false;
+}
+
 }  // namespace
 
 std::string testo_durata(double secondi) {
@@ -130,14 +139,16 @@ opzioni_moto opzioni_con_treno(const std::filesystem::path& cartella, const std:
   return o;
 }
 
-esito_moto analizza_moto(const risultato_costruzione& x, const opzioni_moto& o) {
+esito_moto analizza_moto(const risultato_costruzione& x, const opzioni_moto& o, const esame_sorgente* servizio) {
   esito_moto e;
   if (!x.avviata || x.fatale || x.guasto || x.s.codice_errore != codice::nessuno || x.s.celle.empty()) {
     e.perche_no = "la costruzione non è riuscita o ha registrato un codice di errore";
     return e;
   }
-  e.percorso = percorso_di(x.s, esamina_servizio(x.testo_servizio));
-  corse_moto c = corse_piu_veloci(e.percorso, o.treno, o.verso);
+  e.percorso = servizio ? percorso_di(x.s, *servizio) : percorso_di(x.s, esamina_servizio(x.testo_servizio));
+  corse_moto c = corse_piu_veloci(e.percorso, o.treno, o.verso, [&](const corsa_moto& con) {
+    return o.completa || forse_impossibile(margini_orario(e.percorso, con, corsa_moto{}));
+  });
   e.con_fermate = std::move(c.con_fermate);
   e.senza_fermate = std::move(c.senza_fermate);
   if (e.con_fermate.fermo_a) {
@@ -145,7 +156,7 @@ esito_moto analizza_moto(const risultato_costruzione& x, const opzioni_moto& o) 
     return e;
   }
   e.rallentamenti = verifica_rallentamenti(e.percorso, o.treno, o.verso);
-  e.punti = punti_frenatura(e.percorso, o.treno, o.verso);
+  if (o.completa) e.punti = punti_frenatura(e.percorso, o.treno, o.verso);
   e.orario = margini_orario(e.percorso, e.con_fermate, e.senza_fermate);
   e.analizzato = true;
   return e;
@@ -242,7 +253,7 @@ nlohmann::json orario_json(const esito_moto& e) {
 
 aggiunta_rapporto aggiunta_moto(const opzioni_moto& o, esito_moto* esito) {
   return [o, esito](const risultato_costruzione& x, rapporto& p) {
-    esito_moto e = analizza_moto(x, o);
+    esito_moto e = analizza_moto(x, o, p.esame_servizio);
     aggiungi_diagnostiche(p, diagnostiche_moto(e, o));
     if (o.con_orario) {
       p.supplemento["orario"] = orario_json(e);

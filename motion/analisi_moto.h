@@ -28,6 +28,14 @@ struct opzioni_moto {
   // --orario: the timetable's findings are warnings (an impossible pair, a
   // pair without the least dwell); without, an impossible pair is a note.
   bool con_orario = false;
+  // What the caller reads of the analyses. With `completa` (the default),
+  // all of them. Without, what `diagnostiche_moto` reads: the run with the
+  // stops, the restriction checks and the timetable's pairs; the run without
+  // the stops only when a pair's time is below the run with the stops' plus
+  // the least dwell (only there can it be below the lower bound), otherwise
+  // `senza_fermate` is left empty and each pair's `senza_fermate` 0; no
+  // braking points. The same diagnostics either way.
+  bool completa = true;
 };
 
 // The options with the train of `<nome_linea>_<numero_treno>_treno.txt` in
@@ -49,8 +57,10 @@ struct esito_moto {
   std::vector<coppia_orario> orario;
 };
 
-// The analyses of the build `x`.
-esito_moto analizza_moto(const risultato_costruzione& x, const opzioni_moto& o);
+// The analyses of the build `x`; `servizio`, when given, the walk of its
+// service description (`esamina_servizio`), otherwise walked here.
+esito_moto analizza_moto(const risultato_costruzione& x, const opzioni_moto& o,
+                         const esame_sorgente* servizio = nullptr);
 
 // The findings, located in the service description: a restriction too close
 // at its record, a timetable pair at the later station's record; then the

@@ -29,14 +29,7 @@ risultato_costruzione costruita(const std::string& linea, const std::string& ser
   return costruisci(r);
 }
 
-// What the motion finds in a build of the two sources, with its line in the
-// service description.
-std::vector<trovata> trovate(const std::string& linea, const std::string& servizio, bool con_orario, verso_pendenza v) {
-  const risultato_costruzione x = costruita(linea, servizio);
-  EXPECT_EQ(x.s.codice_errore, 0);
-  opzioni_moto o;
-  o.con_orario = con_orario;
-  o.verso = v;
+std::vector<trovata> trovate_in(const risultato_costruzione& x, const opzioni_moto& o) {
   std::vector<trovata> t;
   for (const diagnostica& d : diagnostiche_moto(analizza_moto(x, o), o))
     t.push_back({d.tipo,
@@ -44,6 +37,21 @@ std::vector<trovata> trovate(const std::string& linea, const std::string& serviz
                  : d.livello == gravita::nota ? "nota"
                                               : "errore",
                  trova_posto(x.testo_servizio, d.dove->campo).riga, d.messaggio});
+  return t;
+}
+
+// What the motion finds in a build of the two sources, with its line in the
+// service description; the same whether all the analyses are made or only
+// what the diagnostics read.
+std::vector<trovata> trovate(const std::string& linea, const std::string& servizio, bool con_orario, verso_pendenza v) {
+  const risultato_costruzione x = costruita(linea, servizio);
+  EXPECT_EQ(x.s.codice_errore, 0);
+  opzioni_moto o;
+  o.con_orario = con_orario;
+  o.verso = v;
+  const std::vector<trovata> t = trovate_in(x, o);
+  o.completa = false;
+  EXPECT_EQ(trovate_in(x, o), t) << "solo le diagnostiche";
   return t;
 }
 
@@ -157,5 +165,39 @@ TEST(AnalisiMoto, PercorsoDelloStrumento) {
     EXPECT_TRUE(v.con_avviso);
     EXPECT_FALSE(v.troppo_vicino);
     EXPECT_GT(v.necessari, 1000);
+  }
+}
+
+// Only what the diagnostics read: the run without the stops when a pair is
+// below the run with them plus the least dwell, its times then those of the
+// whole analysis; never the braking points.
+TEST(AnalisiMoto, SoloLeDiagnostiche) {
+  opzioni_moto tutte, poche;
+  poche.completa = false;
+  const struct {
+    const char* nome;
+    std::string linea, servizio;
+    bool senza_fermate;
+  } casi[] = {
+      {"un orario possibile", L, S, false},
+      {"una coppia impossibile", L, cambia(S, "21,49", "21,44"), true},
+      {"una coppia senza la sosta minima", L, cambia(S, "21,49, 0", "21,47,50"), true},
+      {"il percorso dello strumento", testo_documento(righe_linea()), testo_documento(righe_treno()), true},
+  };
+  for (const auto& k : casi) {
+    SCOPED_TRACE(k.nome);
+    const risultato_costruzione x = costruita(k.linea, k.servizio);
+    const esito_moto e = analizza_moto(x, tutte), f = analizza_moto(x, poche);
+    ASSERT_TRUE(f.analizzato) << f.perche_no;
+    EXPECT_TRUE(f.punti.empty());
+    EXPECT_EQ(trovate_in(x, poche), trovate_in(x, tutte));
+    EXPECT_EQ(f.senza_fermate.punti > 0, k.senza_fermate);
+    ASSERT_EQ(f.orario.size(), e.orario.size());
+    for (size_t i = 0; i < e.orario.size(); ++i) {
+      EXPECT_EQ(f.orario[i].minimo, e.orario[i].minimo);
+      EXPECT_EQ(f.orario[i].senza_fermate, k.senza_fermate ? e.orario[i].senza_fermate : 0);
+      EXPECT_EQ(f.orario[i].impossibile, e.orario[i].impossibile);
+      EXPECT_EQ(f.orario[i].stretta, e.orario[i].stretta);
+    }
   }
 }

@@ -411,6 +411,11 @@ double lunghezza_treno(const percorso_moto& p, const treno_moto& t) {
 }
 
 corse_moto corse_piu_veloci(const percorso_moto& p, const treno_moto& t, verso_pendenza v) {
+  return corse_piu_veloci(p, t, v, [](const corsa_moto&) { return true; });
+}
+
+corse_moto corse_piu_veloci(const percorso_moto& p, const treno_moto& t, verso_pendenza v,
+                            const std::function<bool(const corsa_moto&)>& senza_se) {
   corse_moto r;
   const preparazione x = prepara(p, t, v);
   if (x.fermo_a) {
@@ -422,7 +427,7 @@ corse_moto corse_piu_veloci(const percorso_moto& p, const treno_moto& t, verso_p
   const frenata senza = frenata_senza_fermate(x, freno);
   const frenata con = frenata_fermate(x, freno, senza, punti_fermata(p, x.g));
   r.con_fermate = avanti(x, t, senza, &con);
-  r.senza_fermate = avanti(x, t, senza, nullptr);
+  if (senza_se(r.con_fermate)) r.senza_fermate = avanti(x, t, senza, nullptr);
   return r;
 }
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -63,6 +64,10 @@ struct corse_moto {
   corsa_moto senza_fermate;
 };
 corse_moto corse_piu_veloci(const percorso_moto& p, const treno_moto& t, verso_pendenza v);
+// The same, the run without the stops only when `senza_se` wants it of the
+// run with them (otherwise it is left empty).
+corse_moto corse_piu_veloci(const percorso_moto& p, const treno_moto& t, verso_pendenza v,
+                            const std::function<bool(const corsa_moto&)>& senza_se);
 
 // Where the driver must brake for a drop of the speed limit: the limit
 // drops at `calo` from `da` to `a` km/h; braking with the service brake

@@ -143,6 +143,7 @@ int esegui_treni(const opzioni_build& o, richiesta_costruzione& r) {
     opzioni_moto x = opzioni_con_treno(t.servizio.parent_path(), r.nome_linea, t.numero_treno);
     x.verso = o.pendenza_positiva == "discesa" ? verso_pendenza::positiva_discesa : verso_pendenza::positiva_salita;
     x.con_orario = o.orario;
+    x.completa = o.orario;
     m.opzioni.push_back(std::move(x));
   }
   m.esiti.resize(r.treni.size());
@@ -177,6 +178,7 @@ int esegui_build(const opzioni_build& o) {
   opzioni_moto m = opzioni_con_treno(r.servizio.parent_path(), r.nome_linea, r.numero_treno);
   m.verso = o.pendenza_positiva == "discesa" ? verso_pendenza::positiva_discesa : verso_pendenza::positiva_salita;
   m.con_orario = o.orario;
+  m.completa = o.orario;
   esito_moto e;
   const rapporto p = costruisci_rapporto(r, o.rigoroso, aggiunta_moto(m, &e));
   if (o.json) {
