@@ -257,7 +257,8 @@ orologio::time_point aperte_fino(const sorveglianza& s) {
 
 }  // namespace
 
-std::optional<std::vector<sorgente_sorvegliata>> leggi_ferme_ciascuna(sorveglianza& s, std::chrono::milliseconds limite) {
+std::optional<std::vector<sorgente_sorvegliata>> leggi_ferme_ciascuna(sorveglianza& s,
+                                                                      std::chrono::milliseconds limite) {
   const orologio::time_point inizio = orologio::now(), fine = inizio + limite;
   const auto poco = momento_fermo / 4;
   for (;;) {

@@ -92,4 +92,5 @@ struct sorgente_sorvegliata {
   std::string testo;
   std::optional<std::string> guasto;
 };
-std::optional<std::vector<sorgente_sorvegliata>> leggi_ferme_ciascuna(sorveglianza& s, std::chrono::milliseconds limite);
+std::optional<std::vector<sorgente_sorvegliata>> leggi_ferme_ciascuna(sorveglianza& s,
+                                                                      std::chrono::milliseconds limite);
