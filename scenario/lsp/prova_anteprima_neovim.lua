@@ -120,9 +120,7 @@ end
 -- The Lua block under "## Neovim" in the guide.
 local function configurazione_della_guida()
   local qui = debug.getinfo(1, "S").source:sub(2):match("(.*/)") or "./"
-  local blocco, errore = dofile(qui .. "guida_neovim.lua")(guida)
-  if not blocco then fallisci(errore) end
-  return blocco
+  return dofile(qui .. "guida_neovim.lua")(guida, fallisci)
 end
 
 local function leggi(percorso)
