@@ -41,13 +41,18 @@ void compila_servizio(stato_scenario& s, const meta_linea& m, fonte_sorgenti& f)
   memorizza_codici(s);
 }
 
-stato_scenario stato_del_treno(stato_scenario& linea, const std::string& numero_treno) {
+stato_scenario stato_senza_tracciato(stato_scenario& linea) {
   // Moved out for the copy and back: the slots stay where they are, so a
   // computation still filling them is not disturbed.
   std::optional<tracciato_metri> tracciato = std::move(linea.tracciato);
   linea.tracciato.reset();
   stato_scenario s = linea;
   linea.tracciato = std::move(tracciato);
+  return s;
+}
+
+stato_scenario stato_del_treno(const stato_scenario& senza_tracciato, const std::string& numero_treno) {
+  stato_scenario s = senza_tracciato;
   s.numero_treno = numero_treno;
   s.voci[record_voce::treno].testo = numero_treno;
   return s;

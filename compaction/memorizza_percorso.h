@@ -46,11 +46,16 @@ meta_linea compila_linea(stato_scenario& s, fonte_sorgenti& f, int32_t j, calcol
 // `compila`; reads and writes nothing of `tracciato`.
 void compila_servizio(stato_scenario& s, const meta_linea& m, fonte_sorgenti& f);
 
-// A copy of `linea`, the state `compila_linea` left, for the train
-// `numero_treno`: its number and its record's text set as the line half sets
-// them, and no alignment. The alignment stays in `linea`, not copied, and
-// serves every train; its slots are not touched.
-stato_scenario stato_del_treno(stato_scenario& linea, const std::string& numero_treno);
+// A copy of `linea`, the state `compila_linea` left, without its alignment:
+// the alignment stays in `linea`, not copied, and serves every train; its
+// slots are not touched, so a computation still filling them goes on.
+stato_scenario stato_senza_tracciato(stato_scenario& linea);
+
+// The state of the train `numero_treno` from `senza_tracciato` (as
+// `stato_senza_tracciato` gives it): its number and its record's text set as
+// the line half sets them. Only reads `senza_tracciato`, so that the trains'
+// copies can be taken side by side.
+stato_scenario stato_del_treno(const stato_scenario& senza_tracciato, const std::string& numero_treno);
 
 // The tool's compaction driver: `compila` on the sources of the tool's folder,
 // each deleted once read, then the three binary files as one set

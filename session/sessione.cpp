@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
-#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -180,16 +179,11 @@ void calcola_in_disparte(risultato_costruzione& x, const richiesta_costruzione& 
 }
 
 // Each train's half of a build of several services, on its copy of the line
-// half's state; what stops it into its own `fatale` or `guasto`. The copy is
-// taken under `copia`: it moves the alignment out of the line's state and
-// back, so two copies are never taken at once.
-void compila_treno(risultato_costruzione& t, risultato_costruzione& x, const meta_linea& m,
-                   std::mutex& copia) noexcept {
+// half's state (`linea`, without the alignment); what stops it into its own
+// `fatale` or `guasto`.
+void compila_treno(risultato_costruzione& t, const stato_scenario& linea, const meta_linea& m) noexcept {
   try {
-    {
-      const std::lock_guard<std::mutex> tenuta(copia);
-      t.s = stato_del_treno(x.s, t.s.numero_treno);
-    }
+    t.s = stato_del_treno(linea, t.s.numero_treno);
     t.avviata = true;
     fonte_memoria f({}, t.testo_servizio);
     try {
@@ -212,10 +206,12 @@ void compila_testi_treni(risultato_costruzione& x, const richiesta_costruzione& 
   fonte_memoria f(x.testo_linea, {});
   meta_linea m;
   dopo_il_calcolo(x, [&] { m = compila_linea(x.s, f, r.con_tracciato ? 1 : 0, x.calcolo.get()); });
-  std::mutex copia;
   dopo_il_calcolo(x, [&] {
+    // The line's state copied once without the alignment; the trains' copies
+    // of that are then taken side by side.
+    const stato_scenario linea = stato_senza_tracciato(x.s);
     lavori_paralleli(x.treni.size(), [&](size_t i) {
-      if (!x.treni[i].guasto) compila_treno(x.treni[i], x, m, copia);
+      if (!x.treni[i].guasto) compila_treno(x.treni[i], linea, m);
     });
   });
   if (x.calcolo) x.calcolo->attendi();
