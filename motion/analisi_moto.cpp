@@ -146,9 +146,17 @@ esito_moto analizza_moto(const risultato_costruzione& x, const opzioni_moto& o, 
     return e;
   }
   e.percorso = servizio ? percorso_di(x.s, *servizio) : percorso_di(x.s, esamina_servizio(x.testo_servizio));
-  corse_moto c = corse_piu_veloci(e.percorso, o.treno, o.verso, [&](const corsa_moto& con) {
-    return o.completa || forse_impossibile(margini_orario(e.percorso, con, corsa_moto{}));
-  });
+  // Without the whole analyses only the timetable's pairs read the runs:
+  // only their times at the stations with a time are kept.
+  std::vector<double> stazioni_con_orario;
+  for (const stazione_moto& s : e.percorso.stazioni)
+    if (s.orario != 0) stazioni_con_orario.push_back(s.posizione);
+  corse_moto c = corse_piu_veloci(
+      e.percorso, o.treno, o.verso,
+      [&](const corsa_moto& con) {
+        return o.completa || forse_impossibile(margini_orario(e.percorso, con, corsa_moto{}));
+      },
+      o.completa ? nullptr : &stazioni_con_orario);
   e.con_fermate = std::move(c.con_fermate);
   e.senza_fermate = std::move(c.senza_fermate);
   if (e.con_fermate.fermo_a) {

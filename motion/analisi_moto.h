@@ -34,7 +34,8 @@ struct opzioni_moto {
   // the stops only when a pair's time is below the run with the stops' plus
   // the least dwell (only there can it be below the lower bound), otherwise
   // `senza_fermate` is left empty and each pair's `senza_fermate` 0; no
-  // braking points. The same diagnostics either way.
+  // braking points; and the runs keep no curve, only their times at the
+  // stations with a time. The same diagnostics either way.
   bool completa = true;
 };
 

@@ -170,7 +170,7 @@ TEST(AnalisiMoto, PercorsoDelloStrumento) {
 
 // Only what the diagnostics read: the run without the stops when a pair is
 // below the run with them plus the least dwell, its times then those of the
-// whole analysis; never the braking points.
+// whole analysis; never the braking points, and no curve kept.
 TEST(AnalisiMoto, SoloLeDiagnostiche) {
   opzioni_moto tutte, poche;
   poche.completa = false;
@@ -190,6 +190,7 @@ TEST(AnalisiMoto, SoloLeDiagnostiche) {
     const esito_moto e = analizza_moto(x, tutte), f = analizza_moto(x, poche);
     ASSERT_TRUE(f.analizzato) << f.perche_no;
     EXPECT_TRUE(f.punti.empty());
+    EXPECT_TRUE(f.con_fermate.tratti.empty() && f.con_fermate.velocita_variabili.empty()) << "nessuna curva tenuta";
     EXPECT_EQ(trovate_in(x, poche), trovate_in(x, tutte));
     EXPECT_EQ(f.senza_fermate.punti > 0, k.senza_fermate);
     ASSERT_EQ(f.orario.size(), e.orario.size());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 #include "core/costanti.h"
 #include "motion/costanti_moto.h"
@@ -293,21 +294,66 @@ void aggiungi_punto(corsa_moto& c, double v, double t, double dt) {
   c.tempo_variabili.push_back(t);
 }
 
+// Where a run puts its points: the whole curve, in stretches.
+struct curva_intera {
+  corsa_moto& c;
+  void punto(double v, double t, double dt) { aggiungi_punto(c, v, t, dt); }
+  // Points `da` to `fine` at once, each `dt` after the one before at the
+  // last point's speed `v`, when they go on its constant stretch: the time
+  // added step by step, as point after point would add it.
+  bool di_seguito(size_t da, size_t fine, double v, double dt, double& tempo) {
+    corsa_moto::tratto& t0 = c.tratti.back();
+    if (!t0.costante || t0.velocita != v || t0.passo_tempo != dt) return false;
+    double t = tempo;
+    for (size_t j = da; j <= fine; ++j) t += dt;
+    tempo = t;
+    t0.quanti += fine - da + 1;
+    c.punti += fine - da + 1;
+    return true;
+  }
+};
+
+// Only the times of the points in `c.punti_tenuti` (increasing), as the run
+// reaches them.
+struct solo_tempi {
+  corsa_moto& c;
+  size_t prossimo = 0;  // the next of `c.punti_tenuti` to reach
+  void punto(double, double t, double) {
+    if (prossimo < c.punti_tenuti.size() && c.punti_tenuti[prossimo] == c.punti) {
+      c.tempi_tenuti.push_back(t);
+      ++prossimo;
+    }
+    ++c.punti;
+  }
+  bool di_seguito(size_t da, size_t fine, double, double dt, double& tempo) {
+    double t = tempo;
+    for (size_t j = da; j <= fine;) {
+      // Step by step to the next point kept, or to `fine`.
+      const bool tenuto = prossimo < c.punti_tenuti.size() && c.punti_tenuti[prossimo] <= fine;
+      const size_t fino = tenuto ? c.punti_tenuti[prossimo] : fine;
+      for (; j <= fino; ++j) t += dt;
+      if (tenuto) {
+        c.tempi_tenuti.push_back(t);
+        ++prossimo;
+      }
+    }
+    c.punti = fine + 1;
+    tempo = t;
+    return true;
+  }
+};
+
 // Forwards from rest at point 0, as fast as the traction allows under the
 // braking curve (the limit, below it `senza`, and below that `con` where
-// given): the speed and the time of every point. The traction, the square
-// root and the time step are worked out again only when their inputs
-// change: at a limit they hold.
-corsa_moto avanti(const preparazione& x, const treno_moto& t, const frenata& senza, const frenata* con) {
+// given): the speed and the time of every point, each given to `punti`.
+// The traction, the square root and the time step are worked out again
+// only when their inputs change: at a limit they hold.
+template <typename Punti>
+void avanti(const preparazione& x, const treno_moto& t, const frenata& senza, const frenata* con, Punti& punti) {
   const griglia& g = x.g;
-  corsa_moto c;
-  c.passo = g.passo;
-  // Room for every point, of which only the pages written are taken.
-  c.velocita_variabili.reserve(g.punti);
-  c.tempo_variabili.reserve(g.punti);
   lettura_scalini limite{&x.limite2}, pendenza{&x.pendenza};
   lettura_frenata sotto{&senza}, fermate{con};
-  aggiungi_punto(c, 0, 0, 0);
+  punti.punto(0, 0, 0);
   double u2 = 0, u = 0, tempo = 0;
   double u_letta = -1, trazione = 0, somma_letta = -1, ds_letto = -1, dt = 0;
   size_t punto_trazione = 1;
@@ -330,7 +376,7 @@ corsa_moto avanti(const preparazione& x, const treno_moto& t, const frenata& sen
       dt = somma > 0 ? 2 * ds / somma : 0;
     }
     tempo += dt;
-    aggiungi_punto(c, v, tempo, dt);
+    punti.punto(v, tempo, dt);
     if (q2 == u2 && !z && q2 == w2) {
       // At the limit: each step gives the same point as long as the limit,
       // the gradient and the step's length hold and no braking curve comes.
@@ -339,19 +385,52 @@ corsa_moto avanti(const preparazione& x, const treno_moto& t, const frenata& sen
       if (pendenza.k + 1 < x.pendenza.da.size()) fine = std::min(fine, x.pendenza.da[pendenza.k + 1]);
       if (sotto.k < senza.size()) fine = std::min(fine, senza[sotto.k].da - 1);
       if (con && fermate.k < con->size()) fine = std::min(fine, (*con)[fermate.k].da - 1);
-      // Points i + 2 to `fine`, the time added step by step.
-      corsa_moto::tratto& t0 = c.tratti.back();
-      if (fine > i + 1 && t0.costante && t0.velocita == v && t0.passo_tempo == dt) {
-        for (size_t j = i + 2; j <= fine; ++j) tempo += dt;
-        t0.quanti += fine - i - 1;
-        c.punti += fine - i - 1;
-        i = fine - 1;
-      }
+      // Points i + 2 to `fine` at once.
+      if (fine > i + 1 && punti.di_seguito(i + 2, fine, v, dt, tempo)) i = fine - 1;
     }
     u2 = q2;
     u = v;
   }
+}
+
+corsa_moto corsa_intera(const preparazione& x, const treno_moto& t, const frenata& senza, const frenata* con) {
+  corsa_moto c;
+  c.passo = x.g.passo;
+  // Room for every point, of which only the pages written are taken.
+  c.velocita_variabili.reserve(x.g.punti);
+  c.tempo_variabili.reserve(x.g.punti);
+  curva_intera k{c};
+  avanti(x, t, senza, con, k);
   return c;
+}
+
+corsa_moto corsa_dei_tempi(const preparazione& x, const treno_moto& t, const frenata& senza, const frenata* con,
+                           const std::vector<size_t>& tenuti) {
+  corsa_moto c;
+  c.passo = x.g.passo;
+  c.punti_tenuti = tenuti;
+  c.tempi_tenuti.reserve(tenuti.size());
+  solo_tempi k{c};
+  avanti(x, t, senza, con, k);
+  return c;
+}
+
+// The points that `tempo_a` reads at each place of `a`, increasing, once each.
+std::vector<size_t> punti_letti(const griglia& g, const std::vector<double>& a) {
+  std::vector<size_t> r;
+  for (const double m : a) {
+    const double x = std::max(0.0, m / g.passo);
+    const size_t i = x < static_cast<double>(g.punti) ? static_cast<size_t>(x) : g.punti;
+    if (i + 1 >= g.punti) {
+      r.push_back(g.punti - 1);
+    } else {
+      r.push_back(i);
+      r.push_back(i + 1);
+    }
+  }
+  std::sort(r.begin(), r.end());
+  r.erase(std::unique(r.begin(), r.end()), r.end());
+  return r;
 }
 
 // The stops of the run: every station with a time, and the route's end.
@@ -377,6 +456,7 @@ double interpola(size_t punti, double passo, double m, F y) {
 }
 
 const corsa_moto::tratto& tratto_di(const corsa_moto& c, size_t i) {
+  if (c.tratti.empty()) throw std::logic_error("corsa: la velocità di una corsa che ha tenuto solo alcuni tempi");
   const auto z = std::upper_bound(c.tratti.begin(), c.tratti.end(), i,
                                   [](size_t j, const corsa_moto::tratto& t) { return j < t.da; });
   return *(z - 1);
@@ -390,6 +470,11 @@ double corsa_moto::velocita_punto(size_t i) const {
 }
 
 double corsa_moto::tempo_punto(size_t i) const {
+  if (tratti.empty()) {
+    const auto k = std::lower_bound(punti_tenuti.begin(), punti_tenuti.end(), i);
+    if (k == punti_tenuti.end() || *k != i) throw std::logic_error("corsa: il tempo di un punto non tenuto");
+    return tempi_tenuti[static_cast<size_t>(k - punti_tenuti.begin())];
+  }
   const tratto& z = tratto_di(*this, i);
   if (!z.costante) return tempo_variabili[z.primo + (i - z.da)];
   // Step by step, as the run adds them.
@@ -415,7 +500,7 @@ corse_moto corse_piu_veloci(const percorso_moto& p, const treno_moto& t, verso_p
 }
 
 corse_moto corse_piu_veloci(const percorso_moto& p, const treno_moto& t, verso_pendenza v,
-                            const std::function<bool(const corsa_moto&)>& senza_se) {
+                            const std::function<bool(const corsa_moto&)>& senza_se, const std::vector<double>* solo_a) {
   corse_moto r;
   const preparazione x = prepara(p, t, v);
   if (x.fermo_a) {
@@ -426,8 +511,14 @@ corse_moto corse_piu_veloci(const percorso_moto& p, const treno_moto& t, verso_p
   const curva_freno freno = curva_di(lambda_servizio(p.lambda));
   const frenata senza = frenata_senza_fermate(x, freno);
   const frenata con = frenata_fermate(x, freno, senza, punti_fermata(p, x.g));
-  r.con_fermate = avanti(x, t, senza, &con);
-  if (senza_se(r.con_fermate)) r.senza_fermate = avanti(x, t, senza, nullptr);
+  if (solo_a) {
+    const std::vector<size_t> tenuti = punti_letti(x.g, *solo_a);
+    r.con_fermate = corsa_dei_tempi(x, t, senza, &con, tenuti);
+    if (senza_se(r.con_fermate)) r.senza_fermate = corsa_dei_tempi(x, t, senza, nullptr, tenuti);
+    return r;
+  }
+  r.con_fermate = corsa_intera(x, t, senza, &con);
+  if (senza_se(r.con_fermate)) r.senza_fermate = corsa_intera(x, t, senza, nullptr);
   return r;
 }
 

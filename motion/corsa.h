@@ -42,7 +42,16 @@ struct corsa_moto {
   std::vector<double> velocita_variabili;  // m/s at the points of the stretches that change
   std::vector<double> tempo_variabili;     // s from the start at the same points
 
-  // The speed (m/s) and the time (s) at point i < punti.
+  // A run asked only for its times at some places (`corse_piu_veloci` with
+  // `solo_a`) keeps no stretches: only the points those places fall
+  // between, increasing, and their times, the same to the bit as the whole
+  // curve's.
+  std::vector<size_t> punti_tenuti;
+  std::vector<double> tempi_tenuti;
+
+  // The speed (m/s) and the time (s) at point i < punti. A run that kept
+  // only some times has no speeds, and its times only at the points kept:
+  // anything else asked of it is a fault of the caller (std::logic_error).
   double velocita_punto(size_t i) const;
   double tempo_punto(size_t i) const;
   // Interpolated between the points; the last value beyond the end.
@@ -65,9 +74,12 @@ struct corse_moto {
 };
 corse_moto corse_piu_veloci(const percorso_moto& p, const treno_moto& t, verso_pendenza v);
 // The same, the run without the stops only when `senza_se` wants it of the
-// run with them (otherwise it is left empty).
+// run with them (otherwise it is left empty). With `solo_a`, each run keeps
+// only what its `tempo_a` needs at those places (m): no curve is stored, and
+// the times there are the whole curve's, bit for bit.
 corse_moto corse_piu_veloci(const percorso_moto& p, const treno_moto& t, verso_pendenza v,
-                            const std::function<bool(const corsa_moto&)>& senza_se);
+                            const std::function<bool(const corsa_moto&)>& senza_se,
+                            const std::vector<double>* solo_a = nullptr);
 
 // Where the driver must brake for a drop of the speed limit: the limit
 // drops at `calo` from `da` to `a` km/h; braking with the service brake

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 
 namespace {
 
@@ -86,4 +87,28 @@ TEST(Corsa, FermataNelMezzo) {
   // corsa_piu_veloce gives the same runs one at a time.
   EXPECT_EQ(corsa_piu_veloce(p, costante(0.5), verso_pendenza::positiva_salita, true).tempo_a(15000),
             c.con_fermate.tempo_a(15000));
+}
+
+// Runs asked only for their times at some places keep those times, to the
+// bit, and nothing else: on the grid, between two points, at the start, past
+// the end; on a route with a stop, a restriction, a climb and a lower limit.
+TEST(Corsa, SoloITempiDiAlcuniPosti) {
+  percorso_moto p = piano(20000, 120);
+  for (size_t c = 100; c < 140; ++c) p.pendenza[c] = 12;
+  for (size_t c = 300; c < 320; ++c) p.limite[c] = 60;
+  p.rallentamenti = {{12000, 800, 30, 0}};
+  p.stazioni = {{1, 0, 3600, "A", 0}, {2, 9002.5, 4200, "B", 0}, {3, 17000, 0, "C", 0}};
+  const std::vector<double> posti = {-5, 0, 2.5, 5000, 9002.5, 13333.3, 19999, 20000, 25000};
+  const auto sempre = [](const corsa_moto&) { return true; };
+  const corse_moto intere = corse_piu_veloci(p, costante(0.5), verso_pendenza::positiva_salita, sempre);
+  const corse_moto tempi = corse_piu_veloci(p, costante(0.5), verso_pendenza::positiva_salita, sempre, &posti);
+  for (const double m : posti) {
+    SCOPED_TRACE(m);
+    EXPECT_EQ(tempi.con_fermate.tempo_a(m), intere.con_fermate.tempo_a(m));
+    EXPECT_EQ(tempi.senza_fermate.tempo_a(m), intere.senza_fermate.tempo_a(m));
+  }
+  EXPECT_EQ(tempi.con_fermate.punti, intere.con_fermate.punti);
+  EXPECT_LE(tempi.con_fermate.tempi_tenuti.size(), 2 * posti.size());
+  EXPECT_THROW(tempi.con_fermate.velocita_a(5000), std::logic_error);
+  EXPECT_THROW(tempi.con_fermate.tempo_a(7000), std::logic_error);
 }
