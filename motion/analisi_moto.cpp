@@ -151,12 +151,12 @@ esito_moto analizza_moto(const risultato_costruzione& x, const opzioni_moto& o, 
   std::vector<double> stazioni_con_orario;
   for (const stazione_moto& s : e.percorso.stazioni)
     if (s.orario != 0) stazioni_con_orario.push_back(s.posizione);
-  corse_moto c = corse_piu_veloci(
-      e.percorso, o.treno, o.verso,
-      [&](const corsa_moto& con) {
-        return o.completa || forse_impossibile(margini_orario(e.percorso, con, corsa_moto{}));
-      },
-      o.completa ? nullptr : &stazioni_con_orario);
+  const auto senza_se = [&](const corsa_moto& con) {
+    return o.completa || forse_impossibile(margini_orario(e.percorso, con, corsa_moto{}));
+  };
+  const std::vector<double>* solo_a = o.completa ? nullptr : &stazioni_con_orario;
+  corse_moto c = o.comuni ? o.comuni->corse(e.percorso, o.treno, o.verso, senza_se, solo_a)
+                          : corse_piu_veloci(e.percorso, o.treno, o.verso, senza_se, solo_a);
   e.con_fermate = std::move(c.con_fermate);
   e.senza_fermate = std::move(c.senza_fermate);
   if (e.con_fermate.fermo_a) {

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,9 @@ struct opzioni_moto {
   // braking points; and the runs keep no curve, only their times at the
   // stations with a time. The same diagnostics either way.
   bool completa = true;
+  // When given, the runs are taken from here, shared with the other trains
+  // of the build that run alike (motion/corsa.h).
+  std::shared_ptr<corse_comuni> comuni;
 };
 
 // The options with the train of `<nome_linea>_<numero_treno>_treno.txt` in

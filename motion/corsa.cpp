@@ -1,7 +1,9 @@
 #include "motion/corsa.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <stdexcept>
 
@@ -525,6 +527,109 @@ corse_moto corse_piu_veloci(const percorso_moto& p, const treno_moto& t, verso_p
 corsa_moto corsa_piu_veloce(const percorso_moto& p, const treno_moto& t, verso_pendenza v, bool con_fermate) {
   corse_moto r = corse_piu_veloci(p, t, v);
   return std::move(con_fermate ? r.con_fermate : r.senza_fermate);
+}
+
+namespace {
+
+// A profile of one value per cell as the runs of equal profiles share it:
+// each value's bits from the cell where it starts, and the cells.
+struct profilo_a_tratti {
+  std::vector<std::pair<size_t, uint64_t>> tratti;
+  size_t celle = 0;
+  bool operator==(const profilo_a_tratti&) const = default;
+};
+
+profilo_a_tratti a_tratti(const std::vector<double>& v) {
+  profilo_a_tratti p;
+  p.celle = v.size();
+  for (size_t c = 0; c < v.size(); ++c) {
+    const auto b = std::bit_cast<uint64_t>(v[c]);
+    if (p.tratti.empty() || p.tratti.back().second != b) p.tratti.emplace_back(c, b);
+  }
+  return p;
+}
+
+// What the runs read of the route: every member but the names, records and
+// places in the source, and of each station's time only whether it has one
+// (where the train stops); the two profiles by their stretches.
+struct letto_dalle_corse {
+  profilo_a_tratti limite, pendenza;
+  percorso_moto resto;  // without the two profiles
+  bool operator==(const letto_dalle_corse&) const = default;
+};
+
+letto_dalle_corse letto_da(const percorso_moto& p) {
+  letto_dalle_corse l{a_tratti(p.limite), a_tratti(p.pendenza), {}};
+  l.resto.lunghezza = p.lunghezza;
+  l.resto.rallentamenti = p.rallentamenti;
+  for (rallentamento_moto& r : l.resto.rallentamenti) r.campo = 0;
+  for (const stazione_moto& s : p.stazioni) l.resto.stazioni.push_back({0, s.posizione, s.orario != 0 ? 1 : 0, {}, 0});
+  l.resto.lambda = p.lambda;
+  l.resto.vetture = p.vetture;
+  return l;
+}
+
+}  // namespace
+
+struct corse_comuni::voce {
+  letto_dalle_corse percorso;
+  treno_moto treno;
+  verso_pendenza verso;
+  std::optional<std::vector<double>> solo_a;
+  std::mutex calcolo;  // held while the runs are worked out
+  bool fatte = false;
+  bool con_senza = false;  // the run without the stops is among them
+  corse_moto corse;
+};
+
+corse_comuni::corse_comuni() = default;
+corse_comuni::~corse_comuni() = default;
+
+corse_moto corse_comuni::corse(const percorso_moto& p, const treno_moto& t, verso_pendenza v,
+                               const std::function<bool(const corsa_moto&)>& senza_se,
+                               const std::vector<double>* solo_a) {
+  letto_dalle_corse letto = letto_da(p);
+  const std::optional<std::vector<double>> posti = solo_a ? std::optional(*solo_a) : std::nullopt;
+  voce* x = nullptr;
+  {
+    const std::lock_guard<std::mutex> l(guardia_);
+    for (const std::unique_ptr<voce>& y : voci_)
+      if (y->verso == v && y->solo_a == posti && y->treno == t && y->percorso == letto) x = y.get();
+    if (!x) {
+      voci_.push_back(std::make_unique<voce>());
+      x = voci_.back().get();
+      x->percorso = std::move(letto);
+      x->treno = t;
+      x->verso = v;
+      x->solo_a = posti;
+    }
+  }
+  const std::lock_guard<std::mutex> l(x->calcolo);
+  if (!x->fatte) {
+    // The first train with these inputs: its own runs, as it asks.
+    x->corse = corse_piu_veloci(
+        p, t, v,
+        [&](const corsa_moto& con) {
+          x->con_senza = senza_se(con);
+          return x->con_senza;
+        },
+        solo_a);
+    x->fatte = true;
+    return x->corse;
+  }
+  // The run with the stops is the same; the one without, when this train
+  // wants it and none of the trains before did, is worked out now.
+  if (x->corse.con_fermate.fermo_a) return x->corse;
+  const bool senza = senza_se(x->corse.con_fermate);
+  if (senza && !x->con_senza) {
+    x->corse = corse_piu_veloci(
+        p, t, v, [](const corsa_moto&) { return true; }, solo_a);
+    x->con_senza = true;
+  }
+  corse_moto r;
+  r.con_fermate = x->corse.con_fermate;
+  if (senza) r.senza_fermate = x->corse.senza_fermate;
+  return r;
 }
 
 std::vector<punto_frenatura> punti_frenatura(const percorso_moto& p, const treno_moto& t, verso_pendenza v) {

@@ -11,6 +11,8 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -80,6 +82,27 @@ corse_moto corse_piu_veloci(const percorso_moto& p, const treno_moto& t, verso_p
 corse_moto corse_piu_veloci(const percorso_moto& p, const treno_moto& t, verso_pendenza v,
                             const std::function<bool(const corsa_moto&)>& senza_se,
                             const std::vector<double>* solo_a = nullptr);
+
+// The runs of the trains of one build of several services, worked out once
+// for each set of what they read and shared by every train with the same:
+// regular services of one stock over one line, stopping at the same
+// stations, run alike whatever their times. `corse` gives what
+// `corse_piu_veloci` with the same arguments gives, bit for bit (the run
+// without the stops only when `senza_se` wants it, as there); trains may ask
+// from several threads at once, and a train whose runs are being worked out
+// by another waits for them.
+class corse_comuni {
+ public:
+  corse_comuni();
+  ~corse_comuni();
+  corse_moto corse(const percorso_moto& p, const treno_moto& t, verso_pendenza v,
+                   const std::function<bool(const corsa_moto&)>& senza_se, const std::vector<double>* solo_a);
+
+ private:
+  struct voce;
+  std::mutex guardia_;
+  std::vector<std::unique_ptr<voce>> voci_;
+};
 
 // Where the driver must brake for a drop of the speed limit: the limit
 // drops at `calo` from `da` to `a` km/h; braking with the service brake

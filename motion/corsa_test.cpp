@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -17,6 +18,16 @@ percorso_moto piano(double lunghezza, double limite, double pendenza = 0) {
   p.pendenza.assign(p.limite.size(), pendenza);
   p.lambda = 100;
   p.vetture = 8;
+  return p;
+}
+
+// 20 km with a climb, a lower limit, a restriction and a stop at B.
+percorso_moto con_fermate_e_rallentamento() {
+  percorso_moto p = piano(20000, 120);
+  for (size_t c = 100; c < 140; ++c) p.pendenza[c] = 12;
+  for (size_t c = 300; c < 320; ++c) p.limite[c] = 60;
+  p.rallentamenti = {{12000, 800, 30, 0}};
+  p.stazioni = {{1, 0, 3600, "A", 0}, {2, 9002.5, 4200, "B", 0}, {3, 17000, 0, "C", 0}};
   return p;
 }
 
@@ -93,11 +104,7 @@ TEST(Corsa, FermataNelMezzo) {
 // bit, and nothing else: on the grid, between two points, at the start, past
 // the end; on a route with a stop, a restriction, a climb and a lower limit.
 TEST(Corsa, SoloITempiDiAlcuniPosti) {
-  percorso_moto p = piano(20000, 120);
-  for (size_t c = 100; c < 140; ++c) p.pendenza[c] = 12;
-  for (size_t c = 300; c < 320; ++c) p.limite[c] = 60;
-  p.rallentamenti = {{12000, 800, 30, 0}};
-  p.stazioni = {{1, 0, 3600, "A", 0}, {2, 9002.5, 4200, "B", 0}, {3, 17000, 0, "C", 0}};
+  const percorso_moto p = con_fermate_e_rallentamento();
   const std::vector<double> posti = {-5, 0, 2.5, 5000, 9002.5, 13333.3, 19999, 20000, 25000};
   const auto sempre = [](const corsa_moto&) { return true; };
   const corse_moto intere = corse_piu_veloci(p, costante(0.5), verso_pendenza::positiva_salita, sempre);
@@ -111,4 +118,60 @@ TEST(Corsa, SoloITempiDiAlcuniPosti) {
   EXPECT_LE(tempi.con_fermate.tempi_tenuti.size(), 2 * posti.size());
   EXPECT_THROW(tempi.con_fermate.velocita_a(5000), std::logic_error);
   EXPECT_THROW(tempi.con_fermate.tempo_a(7000), std::logic_error);
+}
+
+// Trains that run alike share their runs, whatever their times and names,
+// and get what each would get alone, to the bit: the run without the stops
+// only when the train wants it, also when an earlier one did not or did;
+// a train of other coaches, stops or traction gets its own; from several
+// threads at once.
+TEST(Corsa, CorseComuniComeDaSole) {
+  const percorso_moto p = con_fermate_e_rallentamento();
+  const std::vector<double> posti = {0, 9002.5, 20000};
+  percorso_moto altri_orari = p;
+  altri_orari.stazioni[1].orario = 7800;
+  altri_orari.stazioni[1].nome = "Altra";
+  altri_orari.rallentamenti[0].campo = 99;
+  percorso_moto piu_vetture = p, altra_fermata = p;
+  piu_vetture.vetture = 12;
+  altra_fermata.stazioni[2].orario = 5000;
+  const struct {
+    const char* nome;
+    const percorso_moto& p;
+    treno_moto t;
+    bool senza;
+  } treni[] = {
+      {"il primo, senza la corsa senza fermate", p, costante(0.5), false},
+      {"altri orari, con", altri_orari, costante(0.5), true},
+      {"lo stesso, senza", p, costante(0.5), false},
+      {"più vetture", piu_vetture, costante(0.5), true},
+      {"un'altra fermata", altra_fermata, costante(0.5), true},
+      {"un'altra trazione", p, costante(0.4), true},
+  };
+  for (const std::vector<double>* solo_a : {static_cast<const std::vector<double>*>(nullptr), &posti}) {
+    corse_comuni comuni;
+    for (const auto& k : treni) {
+      SCOPED_TRACE(k.nome);
+      const auto senza_se = [&](const corsa_moto&) { return k.senza; };
+      const corse_moto attese = corse_piu_veloci(k.p, k.t, verso_pendenza::positiva_salita, senza_se, solo_a);
+      const corse_moto avute = comuni.corse(k.p, k.t, verso_pendenza::positiva_salita, senza_se, solo_a);
+      EXPECT_EQ(avute.senza_fermate.punti, attese.senza_fermate.punti);
+      for (const double m : posti) {
+        EXPECT_EQ(avute.con_fermate.tempo_a(m), attese.con_fermate.tempo_a(m));
+        EXPECT_EQ(avute.senza_fermate.tempo_a(m), attese.senza_fermate.tempo_a(m));
+      }
+    }
+  }
+  corse_comuni comuni;
+  const auto sempre = [](const corsa_moto&) { return true; };
+  const double atteso =
+      corse_piu_veloci(p, costante(0.5), verso_pendenza::positiva_salita, sempre, &posti).senza_fermate.tempo_a(20000);
+  std::vector<double> tempi(4);
+  std::vector<std::thread> fili;
+  for (double& t : tempi)
+    fili.emplace_back([&] {
+      t = comuni.corse(p, costante(0.5), verso_pendenza::positiva_salita, sempre, &posti).senza_fermate.tempo_a(20000);
+    });
+  for (std::thread& f : fili) f.join();
+  for (const double t : tempi) EXPECT_EQ(t, atteso);
 }

@@ -74,6 +74,7 @@ inline constexpr double lunghezza_vettura = 26.4;  // m
 struct punto_trazione {
   double velocita = 0;
   double accelerazione = 0;
+  bool operator==(const punto_trazione&) const = default;
 };
 inline constexpr std::array<punto_trazione, 9> trazione_predefinita = {{
     {0, 0.50},

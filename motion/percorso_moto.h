@@ -20,6 +20,7 @@ struct rallentamento_moto {
   double lunghezza = 0;  // m
   double velocita = 0;   // km/h
   size_t campo = 0;      // its keyword's offset in the service description
+  bool operator==(const rallentamento_moto&) const = default;
 };
 
 struct stazione_moto {
@@ -28,6 +29,7 @@ struct stazione_moto {
   int64_t orario = 0;    // seconds of the day; 0 is no time (a station passed)
   std::string nome;      // UTF-8
   size_t campo = 0;      // its keyword's offset in the service description
+  bool operator==(const stazione_moto&) const = default;
 };
 
 struct percorso_moto {
@@ -38,6 +40,7 @@ struct percorso_moto {
   std::vector<stazione_moto> stazioni;            // by record
   double lambda = 0;                              // braked-mass percentage as the source gives it
   int32_t vetture = 0;
+  bool operator==(const percorso_moto&) const = default;
 
   // The values of the cell holding position `m` (the last cell beyond the end).
   double limite_a(double m) const;

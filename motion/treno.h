@@ -14,6 +14,7 @@ struct treno_moto {
   // Acceleration on the flat against speed, by increasing speed; at least one point.
   std::vector<moto::punto_trazione> trazione{moto::trazione_predefinita.begin(), moto::trazione_predefinita.end()};
   bool predefinito = true;  // no side file changed it
+  bool operator==(const treno_moto&) const = default;
 
   // The acceleration at speed `v` (m/s) on the flat, m/s².
   double accelerazione(double v) const;

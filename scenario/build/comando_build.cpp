@@ -139,11 +139,13 @@ int esegui_treni(const opzioni_build& o, richiesta_costruzione& r) {
   r.con_tracciato = !o.senza_tracciato;
   r.scrivi = o.scrivi;
   moto_treni m;
+  const auto comuni = std::make_shared<corse_comuni>();
   for (const servizio_treno& t : r.treni) {
     opzioni_moto x = opzioni_con_treno(t.servizio.parent_path(), r.nome_linea, t.numero_treno);
     x.verso = o.pendenza_positiva == "discesa" ? verso_pendenza::positiva_discesa : verso_pendenza::positiva_salita;
     x.con_orario = o.orario;
     x.completa = o.orario;
+    x.comuni = comuni;
     m.opzioni.push_back(std::move(x));
   }
   m.esiti.resize(r.treni.size());
