@@ -145,7 +145,9 @@ int esegui_treni(const opzioni_build& o, richiesta_costruzione& r) {
     x.verso = o.pendenza_positiva == "discesa" ? verso_pendenza::positiva_discesa : verso_pendenza::positiva_salita;
     x.con_orario = o.orario;
     x.completa = o.orario;
-    x.comuni = comuni;
+    // Shared only as times at the stations: the whole curves (--orario)
+    // would stay in memory for every set of trains that run alike.
+    if (!o.orario) x.comuni = comuni;
     m.opzioni.push_back(std::move(x));
   }
   m.esiti.resize(r.treni.size());
