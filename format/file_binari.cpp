@@ -156,16 +156,20 @@ std::vector<std::string> scrivi_file_binari(const stato_scenario& s, const std::
 }
 
 std::vector<std::string> scrivi_file_treni(const stato_scenario& linea, std::span<const stato_scenario* const> treni,
-                                           const std::filesystem::path& allineamento_pronto) {
+                                           const std::filesystem::path& allineamento_pronto,
+                                           std::span<const std::string> celle_pronte) {
   identita_insieme id{linea.nome_linea, ""};
-  std::vector<std::string> byte;  // each train's scenario and cells files
-  byte.reserve(2 * treni.size());
-  for (const stato_scenario* t : treni) {
+  std::vector<std::string> fatti;  // the bytes made here: each train's scenario file, its cells file unless ready
+  fatti.reserve(2 * treni.size());
+  std::vector<std::string_view> byte;  // each train's scenario and cells files
+  for (size_t i = 0; i < treni.size(); ++i) {
+    const stato_scenario* t = treni[i];
     if (t->celle.empty())
       throw guasto_esecuzione("impossibile scrivere il file " + nome_file_celle(*t) + ": nessuna cella del percorso");
     (id.numero_treno.empty() ? id.numero_treno : id.altri_treni.emplace_back()) = t->numero_treno;
-    byte.push_back(byte_scenario(t->voci));
-    byte.push_back(byte_celle(t->celle));
+    byte.push_back(fatti.emplace_back(byte_scenario(t->voci)));
+    const bool pronte = i < celle_pronte.size() && !celle_pronte[i].empty();
+    byte.push_back(pronte ? std::string_view(celle_pronte[i]) : fatti.emplace_back(byte_celle(t->celle)));
   }
   std::vector<file_insieme> insieme;
   if (!allineamento_pronto.empty())

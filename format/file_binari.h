@@ -40,9 +40,12 @@ std::vector<std::string> scrivi_file_binari(const stato_scenario& s,
 // alignment file of `linea` (as above, or `allineamento_pronto`), then each
 // train's scenario file and cells file, from the trains' states, in their
 // order; all replaced or none, as `scrivi_file_binari` replaces its three.
-// Returns the names written.
+// `celle_pronte`, when not empty, holds for each train the bytes of its
+// cells file already made (`byte_celle` of its cells), or nothing where they
+// are to be made here. Returns the names written.
 std::vector<std::string> scrivi_file_treni(const stato_scenario& linea, std::span<const stato_scenario* const> treni,
-                                           const std::filesystem::path& allineamento_pronto = {});
+                                           const std::filesystem::path& allineamento_pronto = {},
+                                           std::span<const std::string> celle_pronte = {});
 
 // The alignment file as pieces that follow each other: the runs of computed
 // metres point straight into the slots of `t`, which must outlive them.

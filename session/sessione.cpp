@@ -117,7 +117,7 @@ void scrivi_uscite(const risultato_costruzione& x, const richiesta_costruzione& 
   std::vector<const stato_scenario*> treni;
   for (const risultato_costruzione& t : x.treni) treni.push_back(&t.s);
   const std::vector<std::string> nomi = treni.empty() ? scrivi_file_binari(x.s, pronto)
-                                                      : scrivi_file_treni(x.s, treni, pronto);
+                                                      : scrivi_file_treni(x.s, treni, pronto, x.celle_treni);
   for (const std::string& nome : nomi) scritti.push_back(r.uscita / nome);
 }
 
@@ -180,14 +180,17 @@ void calcola_in_disparte(risultato_costruzione& x, const richiesta_costruzione& 
 
 // Each train's half of a build of several services, on its copy of the line
 // half's state (`linea`, without the alignment); what stops it into its own
-// `fatale` or `guasto`.
-void compila_treno(risultato_costruzione& t, const stato_scenario& linea, const meta_linea& m) noexcept {
+// `fatale` or `guasto`. With `celle`, the bytes of its cells file are made
+// there too, on the same thread.
+void compila_treno(risultato_costruzione& t, const stato_scenario& linea, const meta_linea& m,
+                   std::string* celle) noexcept {
   try {
     t.s = stato_del_treno(linea, t.s.numero_treno);
     t.avviata = true;
     fonte_memoria f({}, t.testo_servizio);
     try {
       compila_servizio(t.s, m, f);
+      if (celle && !t.s.celle.empty()) *celle = byte_celle(t.s.celle);
     } catch (const errore_fatale& e) {
       t.fatale = e.numero;
     }
@@ -210,8 +213,9 @@ void compila_testi_treni(risultato_costruzione& x, const richiesta_costruzione& 
     // The line's state copied once without the alignment; the trains' copies
     // of that are then taken side by side.
     const stato_scenario linea = stato_senza_tracciato(x.s);
+    if (r.scrivi) x.celle_treni.resize(x.treni.size());
     lavori_paralleli(x.treni.size(), [&](size_t i) {
-      if (!x.treni[i].guasto) compila_treno(x.treni[i], linea, m);
+      if (!x.treni[i].guasto) compila_treno(x.treni[i], linea, m, r.scrivi ? &x.celle_treni[i] : nullptr);
     });
   });
   if (x.calcolo) x.calcolo->attendi();

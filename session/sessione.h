@@ -75,6 +75,10 @@ struct risultato_costruzione {
   // alignment (the line's serves them all), its service text (the line's is
   // above), a fatal check or a run-time failure of its own.
   std::vector<risultato_costruzione> treni;
+  // A build of several services that writes: each train's cells file, made
+  // as soon as the train is compiled (empty for one that was not; the
+  // writer makes what is missing).
+  std::vector<std::string> celle_treni;
 };
 
 // What a caller does between the steps of a build; both optional.
