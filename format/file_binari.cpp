@@ -157,28 +157,38 @@ std::vector<std::string> scrivi_file_binari(const stato_scenario& s, const std::
 
 std::vector<std::string> scrivi_file_treni(const stato_scenario& linea, std::span<const stato_scenario* const> treni,
                                            const std::filesystem::path& allineamento_pronto,
-                                           std::span<const std::string> celle_pronte) {
+                                           std::span<const std::string> celle_pronte,
+                                           std::span<const file_pronti_treno> file_pronti) {
   identita_insieme id{linea.nome_linea, ""};
-  std::vector<std::string> fatti;  // the bytes made here: each train's scenario file, its cells file unless ready
-  fatti.reserve(2 * treni.size());
-  std::vector<std::string_view> byte;  // each train's scenario and cells files
-  for (size_t i = 0; i < treni.size(); ++i) {
-    const stato_scenario* t = treni[i];
-    if (t->celle.empty())
-      throw guasto_esecuzione("impossibile scrivere il file " + nome_file_celle(*t) + ": nessuna cella del percorso");
-    (id.numero_treno.empty() ? id.numero_treno : id.altri_treni.emplace_back()) = t->numero_treno;
-    byte.push_back(fatti.emplace_back(byte_scenario(t->voci)));
-    const bool pronte = i < celle_pronte.size() && !celle_pronte[i].empty();
-    byte.push_back(pronte ? std::string_view(celle_pronte[i]) : fatti.emplace_back(byte_celle(t->celle)));
-  }
   std::vector<file_insieme> insieme;
-  if (!allineamento_pronto.empty())
-    insieme.push_back({nome_file_allineamento(linea), {}, allineamento_pronto});
-  else if (linea.scrivi_tracciato != 0 && linea.tracciato)
-    insieme.push_back({nome_file_allineamento(linea), pezzi_allineamento(*linea.tracciato)});
-  for (size_t i = 0; i < treni.size(); ++i) {
-    insieme.push_back({nome_file_scenario(*treni[i]), {byte[2 * i]}});
-    insieme.push_back({nome_file_celle(*treni[i]), {byte[2 * i + 1]}});
+  std::vector<std::string> fatti;  // the bytes made here
+  fatti.reserve(2 * treni.size());
+  try {
+    if (!allineamento_pronto.empty())
+      insieme.push_back({nome_file_allineamento(linea), {}, allineamento_pronto});
+    else if (linea.scrivi_tracciato != 0 && linea.tracciato)
+      insieme.push_back({nome_file_allineamento(linea), pezzi_allineamento(*linea.tracciato)});
+    for (size_t i = 0; i < treni.size(); ++i) {
+      const stato_scenario* t = treni[i];
+      if (t->celle.empty())
+        throw guasto_esecuzione("impossibile scrivere il file " + nome_file_celle(*t) + ": nessuna cella del percorso");
+      (id.numero_treno.empty() ? id.numero_treno : id.altri_treni.emplace_back()) = t->numero_treno;
+      if (i < file_pronti.size() && !file_pronti[i].scenario.empty() && !file_pronti[i].celle.empty()) {
+        insieme.push_back({nome_file_scenario(*t), {}, file_pronti[i].scenario});
+        insieme.push_back({nome_file_celle(*t), {}, file_pronti[i].celle});
+        continue;
+      }
+      insieme.push_back({nome_file_scenario(*t), {fatti.emplace_back(byte_scenario(t->voci))}});
+      const bool pronte = i < celle_pronte.size() && !celle_pronte[i].empty();
+      insieme.push_back({nome_file_celle(*t),
+                         {pronte ? std::string_view(celle_pronte[i]) : fatti.emplace_back(byte_celle(t->celle))}});
+    }
+  } catch (...) {
+    for (const file_pronti_treno& f : file_pronti) {
+      if (!f.scenario.empty()) rimuovi_temporaneo(f.scenario);
+      if (!f.celle.empty()) rimuovi_temporaneo(f.celle);
+    }
+    throw;
   }
   scrivi_insieme(linea.cartella, id, insieme);
   std::vector<std::string> nomi;

@@ -42,10 +42,18 @@ std::vector<std::string> scrivi_file_binari(const stato_scenario& s,
 // order; all replaced or none, as `scrivi_file_binari` replaces its three.
 // `celle_pronte`, when not empty, holds for each train the bytes of its
 // cells file already made (`byte_celle` of its cells), or nothing where they
-// are to be made here. Returns the names written.
+// are to be made here; `file_pronti`, its two files already written as
+// temporary files beside their targets (`scrivi_temporaneo`), or empty paths.
+// The files given ready are the set's from the call on: a failure removes
+// them, as it removes the ones written here. Returns the names written.
+struct file_pronti_treno {
+  std::filesystem::path scenario;
+  std::filesystem::path celle;
+};
 std::vector<std::string> scrivi_file_treni(const stato_scenario& linea, std::span<const stato_scenario* const> treni,
                                            const std::filesystem::path& allineamento_pronto = {},
-                                           std::span<const std::string> celle_pronte = {});
+                                           std::span<const std::string> celle_pronte = {},
+                                           std::span<const file_pronti_treno> file_pronti = {});
 
 // The alignment file as pieces that follow each other: the runs of computed
 // metres point straight into the slots of `t`, which must outlive them.

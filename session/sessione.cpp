@@ -104,20 +104,37 @@ std::unique_ptr<blocco_cartella> tieni_cartella(const richiesta_costruzione& r) 
   return blocco;
 }
 
+// The trains' files written ahead as temporary files, when the set they
+// were for is not written after all.
+void rimuovi_file_treni(const risultato_costruzione& x) noexcept {
+  for (const file_pronti_treno& f : x.file_treni) {
+    if (!f.scenario.empty()) rimuovi_temporaneo(f.scenario);
+    if (!f.celle.empty()) rimuovi_temporaneo(f.celle);
+  }
+}
+
 // The binary files of the build into the output folder, as one set.
 // `x.s.cartella` must be `r.uscita` already.
 void scrivi_uscite(const risultato_costruzione& x, const richiesta_costruzione& r, std::vector<fs::path>& scritti) {
-  if (x.calcolo) x.calcolo->attendi();
+  fs::path pronto;
+  try {
+    if (x.calcolo) x.calcolo->attendi();
+    // The alignment file that was written while the load went on.
+    if (x.blocco && x.calcolo && x.s.scrivi_tracciato != 0 && x.s.tracciato)
+      pronto = x.calcolo->completa_file(*x.s.tracciato);
+  } catch (...) {
+    rimuovi_file_treni(x);
+    throw;
+  }
+  // The folder is held here unless it was from before the load (and then no
+  // train's file was written ahead).
   std::unique_ptr<blocco_cartella> blocco;
   if (!x.blocco) blocco = tieni_cartella(r);
-  // The alignment file that was written while the load went on.
-  fs::path pronto;
-  if (x.blocco && x.calcolo && x.s.scrivi_tracciato != 0 && x.s.tracciato)
-    pronto = x.calcolo->completa_file(*x.s.tracciato);
   std::vector<const stato_scenario*> treni;
   for (const risultato_costruzione& t : x.treni) treni.push_back(&t.s);
-  const std::vector<std::string> nomi = treni.empty() ? scrivi_file_binari(x.s, pronto)
-                                                      : scrivi_file_treni(x.s, treni, pronto, x.celle_treni);
+  const std::vector<std::string> nomi = treni.empty()
+                                            ? scrivi_file_binari(x.s, pronto)
+                                            : scrivi_file_treni(x.s, treni, pronto, x.celle_treni, x.file_treni);
   for (const std::string& nome : nomi) scritti.push_back(r.uscita / nome);
 }
 
@@ -178,19 +195,54 @@ void calcola_in_disparte(risultato_costruzione& x, const richiesta_costruzione& 
   }
 }
 
+// What a train's job makes for the writer of the set once the train is
+// compiled: the bytes of its cells file, or, into `cartella` (held by the
+// build), its two files as temporary files.
+struct per_la_scrittura {
+  std::string* celle = nullptr;
+  file_pronti_treno* file = nullptr;
+  fs::path cartella;
+};
+
+// The file `nome` of `cartella` written as a temporary file beside it, the
+// system asked to start putting it on the disk now (so that the rename over
+// an earlier file later need not).
+fs::path scrivi_avanti(const fs::path& cartella, const std::string& nome, std::string_view byte) {
+  file_temporaneo f(cartella / nome);
+  const std::string_view pezzi[] = {byte};
+  f.scrivi_a(0, pezzi);
+  f.avvia_su_disco(0, byte.size());
+  return f.completa();
+}
+
+void prepara_scrittura(const stato_scenario& s, const per_la_scrittura& w) {
+  if (s.celle.empty()) return;  // the writer reports it
+  if (!w.file) {
+    if (w.celle) *w.celle = byte_celle(s.celle);
+    return;
+  }
+  try {
+    w.file->scenario = scrivi_avanti(w.cartella, nome_file_scenario(s), byte_scenario(s.voci));
+    w.file->celle = scrivi_avanti(w.cartella, nome_file_celle(s), byte_celle(s.celle));
+  } catch (const std::exception&) {
+    // Met again, and reported, when the set is written.
+    if (!w.file->scenario.empty()) rimuovi_temporaneo(w.file->scenario);
+    *w.file = {};
+  }
+}
+
 // Each train's half of a build of several services, on its copy of the line
 // half's state (`linea`, without the alignment); what stops it into its own
-// `fatale` or `guasto`. With `celle`, the bytes of its cells file are made
-// there too, on the same thread.
+// `fatale` or `guasto`; then what `w` asks for the writer.
 void compila_treno(risultato_costruzione& t, const stato_scenario& linea, const meta_linea& m,
-                   std::string* celle) noexcept {
+                   const per_la_scrittura& w) noexcept {
   try {
     t.s = stato_del_treno(linea, t.s.numero_treno);
     t.avviata = true;
     fonte_memoria f({}, t.testo_servizio);
     try {
       compila_servizio(t.s, m, f);
-      if (celle && !t.s.celle.empty()) *celle = byte_celle(t.s.celle);
+      prepara_scrittura(t.s, w);
     } catch (const errore_fatale& e) {
       t.fatale = e.numero;
     }
@@ -213,9 +265,21 @@ void compila_testi_treni(risultato_costruzione& x, const richiesta_costruzione& 
     // The line's state copied once without the alignment; the trains' copies
     // of that are then taken side by side.
     const stato_scenario linea = stato_senza_tracciato(x.s);
-    if (r.scrivi) x.celle_treni.resize(x.treni.size());
+    // With the folder held from before the load the trains' files go there
+    // at once; otherwise only their cells are made ready.
+    if (x.blocco)
+      x.file_treni.resize(x.treni.size());
+    else if (r.scrivi)
+      x.celle_treni.resize(x.treni.size());
     lavori_paralleli(x.treni.size(), [&](size_t i) {
-      if (!x.treni[i].guasto) compila_treno(x.treni[i], linea, m, r.scrivi ? &x.celle_treni[i] : nullptr);
+      per_la_scrittura w;
+      if (x.blocco) {
+        w.file = &x.file_treni[i];
+        w.cartella = r.uscita;
+      } else if (r.scrivi) {
+        w.celle = &x.celle_treni[i];
+      }
+      if (!x.treni[i].guasto) compila_treno(x.treni[i], linea, m, w);
     });
   });
   if (x.calcolo) x.calcolo->attendi();
@@ -301,6 +365,7 @@ risultato_costruzione costruisci(const richiesta_costruzione& r, const fasi_cost
     if (f.durante_la_scrittura) f.durante_la_scrittura(x);
   };
   if (!giudicata || !scrivibile(x, r)) {
+    rimuovi_file_treni(x);
     intanto();
     return x;
   }

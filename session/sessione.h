@@ -20,6 +20,7 @@
 #include "core/insieme_file.h"
 #include "core/nomi_file.h"
 #include "core/stato_scenario.h"
+#include "format/file_binari.h"
 #include "format/ispeziona.h"
 #include "session/calcolo_in_disparte.h"
 
@@ -77,8 +78,12 @@ struct risultato_costruzione {
   std::vector<risultato_costruzione> treni;
   // A build of several services that writes: each train's cells file, made
   // as soon as the train is compiled (empty for one that was not; the
-  // writer makes what is missing).
+  // writer makes what is missing); or, when the output folder is held from
+  // before the load, each train's two files written there at once as
+  // temporary files (empty paths where they could not be: the writer meets
+  // the failure again). Removed when the set is not written.
   std::vector<std::string> celle_treni;
+  std::vector<file_pronti_treno> file_treni;
 };
 
 // What a caller does between the steps of a build; both optional.
