@@ -261,16 +261,21 @@ rapporto componi_treni(const risultato_costruzione& x, const richiesta_costruzio
   p.testi = {r.linea.string(), x.testo_linea, "", ""};
   const size_t n = std::min(x.treni.size(), r.treni.size());
   // Each service's walks, and then each train's report, are its own: they
-  // are made side by side; the line's walks and the warnings between the
-  // services, once, in between.
+  // are made side by side, the line's walks first beside the services'; the
+  // warnings between the services, once, in between.
   std::vector<esame_doppio> esami_servizi(n);
-  lavori_paralleli(n, [&](size_t i) { esami_servizi[i] = doppio(esamina_servizio(x.treni[i].testo_servizio)); });
+  esame_linea l;
+  lavori_paralleli(n + 1, [&](size_t k) {
+    if (k == 0)
+      l = esamina(x.testo_linea, r.con_tracciato);
+    else
+      esami_servizi[k - 1] = doppio(esamina_servizio(x.treni[k - 1].testo_servizio));
+  });
   std::vector<servizio_esaminato> servizi;
   for (size_t i = 0; i < n; ++i)
     servizi.push_back({r.treni[i].numero_treno, r.treni[i].servizio.string(), &x.treni[i].testo_servizio,
                        &esami_servizi[i].intero()});
   const std::vector<std::vector<avviso>> tra = avvisi_tra_servizi(servizi);
-  const esame_linea l = esamina(x.testo_linea, r.con_tracciato);
   p.treni.resize(n);
   lavori_paralleli(n, [&](size_t i) {
     p.treni[i] = componi(x.treni[i], x.testo_linea, r, r.treni[i].servizio, &l, tra[i], &esami_servizi[i]);
