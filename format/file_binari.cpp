@@ -184,16 +184,20 @@ std::vector<std::string> scrivi_file_treni(const stato_scenario& linea, std::spa
                          {pronte ? std::string_view(celle_pronte[i]) : fatti.emplace_back(byte_celle(t->celle))}});
     }
   } catch (...) {
-    for (const file_pronti_treno& f : file_pronti) {
-      if (!f.scenario.empty()) rimuovi_temporaneo(f.scenario);
-      if (!f.celle.empty()) rimuovi_temporaneo(f.celle);
-    }
+    rimuovi_file_pronti(file_pronti);
     throw;
   }
   scrivi_insieme(linea.cartella, id, insieme);
   std::vector<std::string> nomi;
   for (const file_insieme& f : insieme) nomi.push_back(f.nome);
   return nomi;
+}
+
+void rimuovi_file_pronti(std::span<const file_pronti_treno> file_pronti) noexcept {
+  for (const file_pronti_treno& f : file_pronti) {
+    if (!f.scenario.empty()) rimuovi_temporaneo(f.scenario);
+    if (!f.celle.empty()) rimuovi_temporaneo(f.celle);
+  }
 }
 
 uint64_t byte_colonna_completa(size_t valori) {

@@ -54,6 +54,8 @@ std::vector<std::string> scrivi_file_treni(const stato_scenario& linea, std::spa
                                            const std::filesystem::path& allineamento_pronto = {},
                                            std::span<const std::string> celle_pronte = {},
                                            std::span<const file_pronti_treno> file_pronti = {});
+// Removes the temporary files of `file_pronti` (those not empty).
+void rimuovi_file_pronti(std::span<const file_pronti_treno> file_pronti) noexcept;
 
 // The alignment file as pieces that follow each other: the runs of computed
 // metres point straight into the slots of `t`, which must outlive them.

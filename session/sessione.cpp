@@ -104,15 +104,6 @@ std::unique_ptr<blocco_cartella> tieni_cartella(const richiesta_costruzione& r) 
   return blocco;
 }
 
-// The trains' files written ahead as temporary files, when the set they
-// were for is not written after all.
-void rimuovi_file_treni(const risultato_costruzione& x) noexcept {
-  for (const file_pronti_treno& f : x.file_treni) {
-    if (!f.scenario.empty()) rimuovi_temporaneo(f.scenario);
-    if (!f.celle.empty()) rimuovi_temporaneo(f.celle);
-  }
-}
-
 // The binary files of the build into the output folder, as one set.
 // `x.s.cartella` must be `r.uscita` already.
 void scrivi_uscite(const risultato_costruzione& x, const richiesta_costruzione& r, std::vector<fs::path>& scritti) {
@@ -123,7 +114,7 @@ void scrivi_uscite(const risultato_costruzione& x, const richiesta_costruzione& 
     if (x.blocco && x.calcolo && x.s.scrivi_tracciato != 0 && x.s.tracciato)
       pronto = x.calcolo->completa_file(*x.s.tracciato);
   } catch (...) {
-    rimuovi_file_treni(x);
+    rimuovi_file_pronti(x.file_treni);
     throw;
   }
   // The folder is held here unless it was from before the load (and then no
@@ -365,7 +356,7 @@ risultato_costruzione costruisci(const richiesta_costruzione& r, const fasi_cost
     if (f.durante_la_scrittura) f.durante_la_scrittura(x);
   };
   if (!giudicata || !scrivibile(x, r)) {
-    rimuovi_file_treni(x);
+    rimuovi_file_pronti(x.file_treni);
     intanto();
     return x;
   }
