@@ -96,8 +96,11 @@ bool nome_temporaneo_di(std::string_view nome, std::string_view bersaglio);
 
 // From now on, a temporary file still being written when the process gets
 // SIGINT or SIGTERM (on Windows: Ctrl+C, Ctrl+Break or its console closing)
-// is removed, and the process then ends as the signal says.
+// is removed, and the process then ends as the signal says. Of more than
+// `massimo_temporanei_annotati` at once (POSIX), the others are left to the
+// next run's clean-up.
 void pulisci_temporanei_ai_segnali();
+inline constexpr size_t massimo_temporanei_annotati = 520;
 // The temporary file at `percorso` is no longer this process's to remove on a
 // signal: it is complete and named by a journal, or gone.
 void lascia_temporaneo(const std::filesystem::path& percorso) noexcept;

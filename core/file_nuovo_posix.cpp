@@ -67,12 +67,13 @@ bool scrivi_tutto(int fd, std::span<const std::string_view> pezzi, uint64_t posi
 // plain bytes, so that the handler only reads memory and calls unlink.
 // A slot is free, taken while its path is copied, or holding a path that the
 // handler removes.
+// Only the slots taken are ever touched.
 enum : int { libero, occupato, pronto };
 struct posto_temporaneo {
   std::atomic<int> stato{libero};
   char percorso[PATH_MAX] = {};
 };
-std::array<posto_temporaneo, 16> temporanei;
+std::array<posto_temporaneo, massimo_temporanei_annotati> temporanei;
 
 void annota_temporaneo(const std::string& percorso) noexcept {
   if (percorso.size() >= PATH_MAX) return;
@@ -83,7 +84,7 @@ void annota_temporaneo(const std::string& percorso) noexcept {
     p.stato.store(pronto);
     return;
   }
-  // More than 16 at once: that one is left to the next run's clean-up.
+  // More than that at once: that one is left to the next run's clean-up.
 }
 
 extern "C" void al_segnale(int numero) {

@@ -11,6 +11,10 @@
 
 namespace fs = std::filesystem;
 
+// Every temporary file of the largest set is removed on a signal: each
+// train's two, the alignment's and the journal's.
+static_assert(2 * massimo_treni_insieme + 2 <= massimo_temporanei_annotati);
+
 namespace {
 
 constexpr std::string_view intestazione = "crea_scenario insieme versione 2";
