@@ -17,8 +17,6 @@ namespace {
 
 using std::to_string;
 
-constexpr double kmh = 3.6;
-
 std::string metri(double m) { return to_string(std::lround(m)); }
 
 // "12,4": one decimal, with a comma.
