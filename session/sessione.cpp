@@ -217,7 +217,7 @@ void prepara_scrittura(const stato_scenario& s, const per_la_scrittura& w) {
     w.file->celle = scrivi_avanti(w.cartella, nome_file_celle(s), byte_celle(s.celle));
   } catch (const std::exception&) {
     // Met again, and reported, when the set is written.
-    if (!w.file->scenario.empty()) rimuovi_temporaneo(w.file->scenario);
+    rimuovi_file_pronti(std::span(w.file, 1));
     *w.file = {};
   }
 }
